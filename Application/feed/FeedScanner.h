@@ -1,0 +1,92 @@
+#pragma once
+
+#include "text/FeedEncoding.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace fv {
+
+// A pull scanner over a feed document: it never builds a tree and never checks well-formedness. It
+// keeps a window of at most 1,000 characters of the file; readers ask it for the next tag and for the
+// text up to a closing tag.
+//
+// Every byte of the file is one character of the ANSI code page (windows-1251, a bijection on bytes),
+// so the window holds the bytes themselves and tag texts are byte strings; element texts are decoded
+// into UTF-16 by the document's declared encoding when they are extracted.
+class FeedScanner {
+public:
+    static constexpr std::size_t kWindowCapacity = 1000;
+    static constexpr std::size_t kFillBytes = 999;
+    static constexpr std::size_t kTopUpThreshold = 200;
+    static constexpr std::size_t kMaxTagLength = 500;
+    static constexpr std::size_t kChunkLength = 500;
+    static constexpr std::size_t kMaxElementText = 8000; // chunks are appended while the text is at most this
+
+    FeedScanner() = default;
+    ~FeedScanner();
+    FeedScanner(const FeedScanner&) = delete;
+    FeedScanner& operator=(const FeedScanner&) = delete;
+
+    bool open(const std::filesystem::path& path);
+    void close();
+
+    // Makes characters available at the position. With keepTail, a window with fewer than 200 unread
+    // characters is topped up: the unread tail moves to the front and the rest is filled from the file.
+    bool RefillWindow(bool keepTail);
+    void SkipToTagStart();
+    void SkipPastTagEnd();
+    bool SkipComment();
+    // Skips white space, comments and CDATA sections and returns the next tag's text. Without
+    // stopAtSpace the text ends with ">" and the position moves past it; with stopAtSpace the text is the
+    // tag name and the position stays on the space or ">" that ended it.
+    bool ReadNextTag(bool stopAtSpace, std::size_t maxLength, std::string& tagText);
+    // At most 500 characters of element text; true when the closing tag was reached (the position is
+    // then on it).
+    bool ReadTextChunk(std::string_view closeTag, std::string& chunk);
+    // The whole element text up to closeTag (cut to 8,500 characters), decoded by the encoding.
+    bool ReadElementText(std::string_view closeTag, FeedEncoding encoding, std::u16string& text);
+
+    // The window and position, for the readers that take attributes from the window directly.
+    std::string_view window() const { return {window_, length_}; }
+    std::size_t position() const { return position_; }
+    void setPosition(std::size_t position) { position_ = position; }
+    bool atEndOfFile() const;
+
+private:
+    std::size_t readBytes(char* out, std::size_t count);
+    std::size_t readLine(char* out, std::size_t count);
+    bool fillBuffer();
+    std::size_t appendFromFile(std::size_t count);
+    bool topUpFor(std::size_t needed);
+
+    std::FILE* file_ = nullptr;
+    char window_[kWindowCapacity + 1] = {};
+    std::size_t length_ = 0;
+    std::size_t position_ = 0;
+
+    // The file is read in large blocks; carriage return + line feed reaches the window as one line feed.
+    static constexpr std::size_t kBufferSize = 1 << 16;
+    char* buffer_ = nullptr;
+    std::size_t bufferLength_ = 0;
+    std::size_t bufferPosition_ = 0;
+    bool fileEnded_ = false;
+};
+
+// Decodes bytes of a document by its declared encoding (what conversion by the ANSI code page followed
+// by ConvertDeclaredEncoding gives).
+std::u16string DecodeDocumentText(std::string_view bytes, FeedEncoding encoding);
+void ConvertDeclaredEncoding(std::u16string& text, FeedEncoding encoding);
+
+// True when tagText is an XML declaration; its encoding attribute, when it names one of the five
+// supported encodings, sets encoding.
+bool DetectDeclaredEncoding(std::string_view tagText, FeedEncoding& encoding);
+
+// The tokenizer of tag texts: "<", ">" and "=" are tokens of their own; other tokens run up to a space,
+// "<", "=" or ">". Quotes have no special meaning.
+bool NextAttributeToken(std::string_view tagText, std::size_t& index, std::string_view& token);
+
+} // namespace fv

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace fv {
+
+// Pictures of items are stored in the channel folder as "<channel number>_<sequence>.jpg" and referenced
+// in the stored description as "-?-" followed by that name. A reference is valid only in exactly that
+// shape ("-?-", digits, "_", digits, ".jpg"), and only when its channel number is the number of the folder
+// it is resolved in: a feed can never name a file elsewhere to be read or deleted.
+inline constexpr std::u16string_view kLocalImagePrefix = u"-?-";
+
+bool IsValidImageReference(std::u16string_view reference);
+
+// The file a reference stands for in channelFolder (a folder named "channel" + number); false when the
+// reference is not valid for that folder.
+bool localImagePath(std::u16string_view reference, const std::filesystem::path& channelFolder,
+                    std::filesystem::path& path);
+
+// Deletes the local pictures of channelFolder that text refers to.
+void deleteItemImages(std::u16string_view text, const std::filesystem::path& channelFolder);
+
+// The first "<number>_<k>.jpg" not yet present in channelFolder; false when the folder name does not end
+// in a number.
+bool makeLocalImageName(const std::filesystem::path& channelFolder, std::u16string& name);
+
+// text starts at "<img": locates the value of the tag's src attribute (start and length relative to the
+// start of text). True when found.
+bool findImageSource(std::u16string_view text, std::size_t& start, std::size_t& length);
+
+} // namespace fv

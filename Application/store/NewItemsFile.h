@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fv {
+
+// new_items.dt as a feed reader writes it: a count, then one record per item. The record being read is
+// built in memory, so that removing it again (a known or aborted item) costs nothing; whole records are
+// written to the file in large blocks.
+class NewItemsFile {
+public:
+    NewItemsFile() = default;
+    NewItemsFile(const NewItemsFile&) = delete;
+    NewItemsFile& operator=(const NewItemsFile&) = delete;
+    ~NewItemsFile();
+
+    // Creates (or truncates) the file and writes a count of 0.
+    bool create(const std::filesystem::path& path);
+    bool isOpen() const { return file_ != nullptr; }
+
+    // Opens a record: start byte, read flag 0, keep flag 0.
+    void beginRecord();
+    void writeField(std::uint8_t tag, std::u16string_view text);
+    // Closes the record with its end byte and keeps it.
+    void endRecord();
+    // Removes the open record again, as if it had never been begun.
+    void discardRecord();
+
+    // Writes the count at the head of the file and closes it. Also called on every failed reading, so
+    // that the file always has a well-formed header.
+    void finish(std::int32_t count);
+
+private:
+    void flush();
+
+    std::FILE* file_ = nullptr;
+    std::string pending_; // whole records not yet written
+    std::string record_;  // the record being built
+};
+
+} // namespace fv

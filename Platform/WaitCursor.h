@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+namespace fv {
+
+// Shows the wait cursor for the life of the object when a user interface has installed a handler;
+// headless programs have none and nothing happens.
+class ScopedWaitCursor {
+public:
+    explicit ScopedWaitCursor(bool show);
+    ~ScopedWaitCursor();
+    ScopedWaitCursor(const ScopedWaitCursor&) = delete;
+    ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
+
+    // handler(true) when a wait starts, handler(false) when it ends.
+    static void installHandler(std::function<void(bool)> handler);
+
+private:
+    bool shown_;
+};
+
+} // namespace fv
