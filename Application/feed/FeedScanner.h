@@ -18,7 +18,7 @@ namespace fv {
 // so the window holds the bytes themselves and tag texts are byte strings; element texts are decoded
 // into UTF-16 by the document's declared encoding when they are extracted.
 class FeedScanner {
-public:
+  public:
     static constexpr std::size_t kWindowCapacity = 1000;
     static constexpr std::size_t kFillBytes = 999;
     static constexpr std::size_t kTopUpThreshold = 200;
@@ -56,12 +56,13 @@ public:
     void setPosition(std::size_t position) { position_ = position; }
     bool atEndOfFile() const;
 
-private:
+  private:
     std::size_t readBytes(char* out, std::size_t count);
     std::size_t readLine(char* out, std::size_t count);
     bool fillBuffer();
     std::size_t appendFromFile(std::size_t count);
     bool topUpFor(std::size_t needed);
+    int readChunk(std::string_view closeTag, std::string& out, bool keep, std::size_t& chunkLength);
 
     std::FILE* file_ = nullptr;
     char window_[kWindowCapacity + 1] = {};

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "FeedReaders.h"
+#include "FeedScanner.h"
+#include "store/FeedItem.h"
+#include "store/ItemMatchIndex.h"
+#include "store/NewItemsFile.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fv {
+
+// The state one reader keeps while it turns a channel document into new_items.dt: the scanner, the
+// document's encoding, the items the channel already has and the new-items file being written.
+class DocumentReading {
+  public:
+    DocumentReading(const std::filesystem::path& documentPath, FeedReading& reading, FeedEncoding encoding);
+
+    bool openDocument() { return scanner_.open(documentPath_); }
+    // Creates new_items.dt with a count of 0 and loads the channel's known items.
+    bool beginItems();
+    // Writes the count of new items at the head of new_items.dt and closes it; runs on every way out
+    // once beginItems succeeded.
+    void finishItems();
+
+    FeedScanner& scanner() { return scanner_; }
+    FeedEncoding& encoding() { return encoding_; }
+    FeedReading& reading() { return reading_; }
+    const std::filesystem::path& channelFolder() const { return channelFolder_; }
+    NewItemsFile& newItems() { return newItems_; }
+    bool cancelled() const { return reading_.cancelled(); }
+
+    bool nextTag(bool stopAtSpace, std::string& tag);
+    // SkipToTagStart, then the next tag.
+    bool skipToNextTag(bool stopAtSpace, std::string& tag);
+    // The element text up to closeTag, followed by exactly that closing tag.
+    bool readElement(std::string_view closeTag, FeedEncoding encoding, std::u16string& text);
+
+    bool isKnown(const FeedItem& item);
+    void countNewItem() { ++newItemCount_; }
+    // The channel title as the reader found it, cut to the title field's length.
+    void setChannelTitle(std::u16string title);
+
+  private:
+    std::filesystem::path documentPath_;
+    std::filesystem::path channelFolder_;
+    FeedReading& reading_;
+    FeedScanner scanner_;
+    FeedEncoding encoding_;
+    NewItemsFile newItems_;
+    FeedItemList knownItems_;
+    std::optional<ItemMatchIndex> knownIndex_;
+    int newItemCount_ = 0;
+    bool itemsBegun_ = false;
+};
+
+// One item (RSS item, RDF item, Atom entry) while its elements are read. Title, link and date are written
+// to the record as they occur; the description is held until the item is complete and known to be new.
+class ItemInProgress {
+  public:
+    enum class Outcome { Kept, Removed, Aborted };
+
+    explicit ItemInProgress(DocumentReading& document);
+
+    bool hasTitle() const { return probe_.title.has_value(); }
+    bool hasLink() const { return probe_.link.has_value(); }
+    bool hasDate() const { return probe_.date.has_value(); }
+    bool hasContent() const { return content_.has_value(); }
+    bool hasDescription() const { return description_.has_value(); }
+
+    void setTitle(std::u16string title);
+    void setLink(std::u16string link);
+    // A date the reader could store; written to the record.
+    void setDate(std::u16string date);
+    // A date that could not be normalised: it still tells items apart but is not stored.
+    void holdDate(std::u16string date);
+    void setDescription(std::u16string description) { description_ = std::move(description); }
+    void setContent(std::u16string content);
+
+    // At the item's end tag: a known item is kept without description in mode 1 and removed otherwise; a
+    // new item gets its description (entity-decoded, pictures loaded) and, when it has no title, one made
+    // of the description's first characters: its first 50 when the plain text is longer than
+    // titleCutAbove, else the whole text, followed by "...".
+    Outcome finish(std::size_t titleCutAbove);
+    // Removes the record again (an item that could not be read whole).
+    void abort();
+
+  private:
+    DocumentReading& document_;
+    FeedItem probe_; // title, link and date as read, for recognising a known item
+    std::optional<std::u16string> description_;
+    std::optional<std::u16string> content_;
+};
+
+} // namespace fv

@@ -1,0 +1,389 @@
+#include "FeedScanner.h"
+
+#include "text/CodePages.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fv {
+
+namespace {
+
+bool IsTagSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// Characters at which element text copying must stop and look: a possible closing tag, or a tab or line
+// feed that is dropped.
+constexpr bool IsChunkSpecial(char c) {
+    return c == '<' || c == '\t' || c == '\n';
+}
+
+} // namespace
+
+FeedScanner::~FeedScanner() {
+    close();
+}
+
+bool FeedScanner::open(const std::filesystem::path& path) {
+    close();
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr)
+        return false;
+    buffer_ = new char[kBufferSize];
+    return true;
+}
+
+void FeedScanner::close() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+    file_ = nullptr;
+    delete[] buffer_;
+    buffer_ = nullptr;
+    bufferLength_ = bufferPosition_ = 0;
+    fileEnded_ = false;
+    length_ = position_ = 0;
+    window_[0] = '\0';
+}
+
+// Keeps the unconsumed bytes and reads more behind them; false when nothing new could be read.
+bool FeedScanner::fillBuffer() {
+    if (file_ == nullptr || fileEnded_)
+        return false;
+    std::size_t kept = bufferLength_ - bufferPosition_;
+    std::memmove(buffer_, buffer_ + bufferPosition_, kept);
+    bufferPosition_ = 0;
+    bufferLength_ = kept;
+    std::size_t got = std::fread(buffer_ + kept, 1, kBufferSize - kept, file_);
+    bufferLength_ += got;
+    if (got == 0)
+        fileEnded_ = true;
+    return got > 0;
+}
+
+bool FeedScanner::atEndOfFile() const {
+    return bufferPosition_ == bufferLength_ && (fileEnded_ || file_ == nullptr);
+}
+
+// Reads up to count bytes as a text stream does: a carriage return directly followed by a line feed
+// reaches the caller as the line feed alone.
+std::size_t FeedScanner::readBytes(char* out, std::size_t count) {
+    std::size_t produced = 0;
+    while (produced < count) {
+        if (bufferPosition_ == bufferLength_ && !fillBuffer())
+            break;
+        const char* start = buffer_ + bufferPosition_;
+        std::size_t available = std::min(bufferLength_ - bufferPosition_, count - produced);
+        const char* cr = static_cast<const char*>(std::memchr(start, '\r', available));
+        std::size_t run = cr != nullptr ? static_cast<std::size_t>(cr - start) : available;
+        std::memcpy(out + produced, start, run);
+        produced += run;
+        bufferPosition_ += run;
+        if (cr == nullptr)
+            continue;
+        // At a carriage return: look at the byte after it, reading on when it is not in the buffer yet.
+        if (bufferPosition_ + 1 == bufferLength_)
+            fillBuffer();
+        if (bufferPosition_ + 1 < bufferLength_ && buffer_[bufferPosition_ + 1] == '\n') {
+            ++bufferPosition_; // drop the carriage return; the line feed is copied next
+            continue;
+        }
+        out[produced++] = '\r';
+        ++bufferPosition_;
+    }
+    return produced;
+}
+
+// Reads one line as a line-oriented read does: up to count bytes, ending after a line feed.
+std::size_t FeedScanner::readLine(char* out, std::size_t count) {
+    std::size_t produced = 0;
+    while (produced < count) {
+        if (readBytes(out + produced, 1) == 0)
+            break;
+        if (out[produced++] == '\n')
+            break;
+    }
+    return produced;
+}
+
+// Appends up to count bytes of the file to the window. A zero byte ends what this read contributes.
+std::size_t FeedScanner::appendFromFile(std::size_t count) {
+    count = std::min(count, kWindowCapacity - length_);
+    std::size_t got = readBytes(window_ + length_, count);
+    if (const void* zero = std::memchr(window_ + length_, '\0', got))
+        got = static_cast<std::size_t>(static_cast<const char*>(zero) - (window_ + length_));
+    length_ += got;
+    window_[length_] = '\0';
+    return got;
+}
+
+bool FeedScanner::RefillWindow(bool keepTail) {
+    if (position_ >= length_) {
+        length_ = position_ = 0;
+        window_[0] = '\0';
+        if (atEndOfFile())
+            return false;
+        return appendFromFile(kFillBytes) > 0;
+    }
+    std::size_t remaining = length_ - position_;
+    if (keepTail && remaining < kTopUpThreshold) {
+        if (atEndOfFile())
+            return true;
+        std::memmove(window_, window_ + position_, remaining);
+        length_ = remaining;
+        position_ = 0;
+        appendFromFile(kWindowCapacity - remaining);
+    }
+    return true;
+}
+
+// Tops the window up until `needed` characters stand at the position, or the file has no more.
+bool FeedScanner::topUpFor(std::size_t needed) {
+    if (!RefillWindow(true))
+        return false;
+    while (length_ - position_ < needed && !atEndOfFile()) {
+        std::size_t before = length_;
+        if (!RefillWindow(true) || length_ == before)
+            break;
+    }
+    return length_ - position_ >= needed;
+}
+
+void FeedScanner::SkipToTagStart() {
+    for (;;) {
+        if (position_ >= length_ && !RefillWindow(false))
+            return;
+        const void* lt = std::memchr(window_ + position_, '<', length_ - position_);
+        if (lt != nullptr) {
+            position_ = static_cast<std::size_t>(static_cast<const char*>(lt) - window_);
+            return;
+        }
+        position_ = length_;
+    }
+}
+
+void FeedScanner::SkipPastTagEnd() {
+    for (;;) {
+        if (position_ >= length_ && !RefillWindow(false))
+            return;
+        const void* gt = std::memchr(window_ + position_, '>', length_ - position_);
+        if (gt != nullptr) {
+            position_ = static_cast<std::size_t>(static_cast<const char*>(gt) - window_) + 1;
+            return;
+        }
+        position_ = length_;
+    }
+}
+
+bool FeedScanner::SkipComment() {
+    static constexpr std::string_view kCommentEnd = "-->";
+    std::size_t from = position_;
+    for (;;) {
+        std::string_view rest(window_ + from, length_ - from);
+        std::size_t found = rest.find(kCommentEnd);
+        if (found != std::string_view::npos) {
+            position_ = from + found + kCommentEnd.size();
+            return true;
+        }
+        // Not in the window: the window becomes the next line of the file, searched from its start.
+        length_ = position_ = from = 0;
+        std::size_t got = readLine(window_, kFillBytes);
+        if (got == 0) {
+            window_[0] = '\0';
+            return false;
+        }
+        if (const void* zero = std::memchr(window_, '\0', got))
+            got = static_cast<std::size_t>(static_cast<const char*>(zero) - window_);
+        length_ = got;
+        window_[length_] = '\0';
+    }
+}
+
+bool FeedScanner::ReadNextTag(bool stopAtSpace, std::size_t maxLength, std::string& tagText) {
+    tagText.clear();
+    for (;;) {
+        for (;;) {
+            if (position_ >= length_ && !RefillWindow(false))
+                return false;
+            if (!IsTagSpace(window_[position_]))
+                break;
+            ++position_;
+        }
+        if (window_[position_] != '<')
+            return false;
+        topUpFor(4);
+        std::string_view ahead(window_ + position_, length_ - position_);
+        if (ahead.starts_with("<!--")) {
+            if (!SkipComment())
+                return false;
+            continue;
+        }
+        if (ahead.size() >= 10 && ahead.starts_with("<![CDATA[")) {
+            position_ += 8; // the "[" that ends the marker
+            for (;;) {
+                if (length_ - position_ < 4 && !RefillWindow(true))
+                    return false;
+                if (length_ - position_ < 3) {
+                    if (atEndOfFile())
+                        return false;
+                    continue;
+                }
+                if (std::memcmp(window_ + position_, "]]>", 3) == 0)
+                    break;
+                ++position_;
+            }
+            position_ += 3;
+            continue;
+        }
+        break;
+    }
+
+    for (;;) {
+        if (position_ >= length_ && !RefillWindow(false))
+            return false;
+        char c = window_[position_];
+        if (c == '>' || (stopAtSpace && c == ' ')) {
+            if (!stopAtSpace) {
+                tagText.push_back('>');
+                ++position_;
+            } else {
+                while (!tagText.empty() && tagText.back() == ' ')
+                    tagText.pop_back();
+            }
+            return true;
+        }
+        if (tagText.size() >= maxLength)
+            return false;
+        tagText.push_back(c == '\t' || c == '\n' ? ' ' : c);
+        ++position_;
+    }
+}
+
+// Reads at most one chunk of element text, appending it to out (when keep is set) and counting its
+// characters in chunkLength. Returns 1 at the closing tag, 0 when the chunk is full or the window could
+// not be refilled after a character, -1 when no character could be had at all.
+int FeedScanner::readChunk(std::string_view closeTag, std::string& out, bool keep, std::size_t& chunkLength) {
+    chunkLength = 0;
+    if (!RefillWindow(false))
+        return -1;
+    const std::size_t closeLength = closeTag.size();
+    for (;;) {
+        if (length_ - position_ < closeLength && !RefillWindow(true))
+            return 0;
+        // Positions from which the whole closing tag can be compared without a top-up.
+        std::size_t safeEnd = length_ >= closeLength ? length_ - closeLength + 1 : 0;
+        if (position_ < safeEnd) {
+            std::size_t q = position_;
+            while (q < safeEnd) {
+                std::size_t runEnd = q;
+                std::size_t limit = std::min(safeEnd, q + (kChunkLength - chunkLength));
+                while (runEnd < limit && !IsChunkSpecial(window_[runEnd]))
+                    ++runEnd;
+                if (keep)
+                    out.append(window_ + q, runEnd - q);
+                chunkLength += runEnd - q;
+                q = runEnd;
+                if (chunkLength == kChunkLength) {
+                    position_ = q;
+                    if (position_ >= length_)
+                        RefillWindow(false);
+                    return 0;
+                }
+                if (q == safeEnd)
+                    break;
+                char c = window_[q];
+                if (c == '<' && std::memcmp(window_ + q, closeTag.data(), closeLength) == 0) {
+                    position_ = q;
+                    RefillWindow(true);
+                    std::string tag;
+                    if (!ReadNextTag(false, kMaxTagLength, tag))
+                        return 0;
+                    position_ -= tag.size(); // the caller's next tag read returns the closing tag
+                    return 1;
+                }
+                ++q;
+                if (c == '<') {
+                    if (keep)
+                        out.push_back(c);
+                    if (++chunkLength == kChunkLength) {
+                        position_ = q;
+                        if (position_ >= length_)
+                            RefillWindow(false);
+                        return 0;
+                    }
+                }
+            }
+            position_ = q;
+            if (position_ >= length_ && !RefillWindow(false))
+                return 0;
+            continue;
+        }
+        // Fewer characters than the closing tag are left in the whole file: none of them can close.
+        char c = window_[position_];
+        if (c != '\t' && c != '\n') {
+            if (keep)
+                out.push_back(c);
+            ++chunkLength;
+        }
+        ++position_;
+        if (!RefillWindow(false))
+            return 0;
+        if (chunkLength == kChunkLength)
+            return 0;
+    }
+}
+
+bool FeedScanner::ReadTextChunk(std::string_view closeTag, std::string& chunk) {
+    chunk.clear();
+    std::size_t chunkLength = 0;
+    return readChunk(closeTag, chunk, true, chunkLength) == 1;
+}
+
+bool FeedScanner::ReadElementText(std::string_view closeTag, FeedEncoding encoding, std::u16string& text) {
+    std::string gathered;
+    for (;;) {
+        // Chunks are kept while the text holds at most 8,000 characters; later ones are read and dropped so
+        // that the position still reaches the closing tag.
+        bool keep = gathered.size() <= kMaxElementText;
+        std::size_t chunkLength = 0;
+        int result = readChunk(closeTag, gathered, keep, chunkLength);
+        if (result != 1 && chunkLength == 0) {
+            text = ansiDecode(gathered); // a failed read keeps what it has, unconverted
+            return false;
+        }
+        if (result == 1)
+            break;
+    }
+    text = DecodeDocumentText(gathered, encoding);
+    return true;
+}
+
+std::u16string DecodeDocumentText(std::string_view bytes, FeedEncoding encoding) {
+    switch (encoding) {
+    case FeedEncoding::Utf8:
+        return utf8Decode(bytes);
+    case FeedEncoding::Koi8r: {
+        std::string mapped(bytes);
+        MapKoi8rToWindows1251(mapped);
+        return ansiDecode(mapped);
+    }
+    // The platform's ANSI code page is windows-1251; a document that declares a Latin code page is
+    // decoded with its own table, since reading it as Cyrillic would garble every accented letter.
+    case FeedEncoding::Iso8859_1:
+        return latin1Decode(bytes);
+    case FeedEncoding::Iso8859_2:
+        return latin2Decode(bytes);
+    case FeedEncoding::None:
+    case FeedEncoding::Windows1251:
+        break;
+    }
+    return ansiDecode(bytes);
+}
+
+void ConvertDeclaredEncoding(std::u16string& text, FeedEncoding encoding) {
+    if (encoding == FeedEncoding::None || encoding == FeedEncoding::Windows1251)
+        return;
+    text = DecodeDocumentText(ansiEncode(text), encoding);
+}
+
+} // namespace fv

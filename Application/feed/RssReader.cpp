@@ -1,0 +1,118 @@
+#include "DocumentReading.h"
+#include "FeedReaders.h"
+#include "RssStyleItem.h"
+#include "text/Entities.h"
+
+#include <climits>
+
+namespace fv {
+
+namespace {
+
+// An RSS item's pubDate is stored as written; its link is taken without conversion; a title made from
+// its description is cut when the plain text is longer than 53 characters.
+constexpr RssStyleItemRules kRssItemRules{true, false, 53};
+
+// The leading decimal integer of a text (white space and a sign allowed before it), as the ttl is given.
+int LeadingInteger(std::u16string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i] - u'0');
+        if (value > INT_MAX)
+            return negative ? INT_MIN : INT_MAX;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+bool ReadRssChannel(DocumentReading& document) {
+    FeedReading& reading = document.reading();
+    const FeedEncoding encoding = document.encoding();
+    std::string tag;
+    if (!document.nextTag(false, tag))
+        return false;
+    bool titleTaken = false;
+    while (tag != "</channel>") {
+        if (document.cancelled())
+            return false;
+        if (tag == "<ttl>") {
+            std::u16string text;
+            if (!document.readElement("</ttl>", encoding, text))
+                return false;
+            reading.ttlMinutes = LeadingInteger(text);
+        } else if (tag == "<title>" && reading.wantTitle && !titleTaken) {
+            // The first title outside the items names the channel.
+            std::u16string text;
+            if (!document.readElement("</title>", encoding, text))
+                return false;
+            DecodeEntities(text, encoding);
+            document.setChannelTitle(std::move(text));
+            titleTaken = true;
+        } else if (tag == "<item>") {
+            if (!ReadRssStyleItem(document, kRssItemRules))
+                return false;
+        } else {
+            document.scanner().SkipToTagStart();
+        }
+        if (!document.nextTag(false, tag))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsRssRootTag(std::string_view tagText) {
+    std::size_t index = 1;
+    std::string_view token;
+    if (!NextAttributeToken(tagText, index, token) || token != "rss")
+        return false;
+    while (NextAttributeToken(tagText, index, token)) {
+        if (token != "version")
+            continue;
+        std::string_view equals;
+        std::string_view value;
+        return NextAttributeToken(tagText, index, equals) && equals == "=" &&
+               NextAttributeToken(tagText, index, value);
+    }
+    return false;
+}
+
+bool ReadRssDocument(const std::filesystem::path& documentPath, FeedReading& reading) {
+    DocumentReading document(documentPath, reading, FeedEncoding::Utf8);
+    if (!document.openDocument())
+        return false;
+    // An XML declaration counts only before the root tag; the first one found sets the encoding.
+    bool declarationSeen = false;
+    std::string tag;
+    for (;;) {
+        if (!document.skipToNextTag(false, tag))
+            return false;
+        if (IsRssRootTag(tag))
+            break;
+        if (declarationSeen && reading.cancelled())
+            return false;
+        if (!declarationSeen)
+            declarationSeen = DetectDeclaredEncoding(tag, document.encoding());
+    }
+    if (reading.cancelled() || !document.beginItems())
+        return false;
+    bool result = false;
+    for (;;) {
+        if (!document.skipToNextTag(false, tag))
+            break;
+        if (tag == "<channel>") {
+            result = ReadRssChannel(document) && !reading.cancelled();
+            break;
+        }
+    }
+    document.finishItems();
+    return result;
+}
+
+} // namespace fv

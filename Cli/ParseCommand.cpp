@@ -1,0 +1,155 @@
+#include "ParseCommand.h"
+
+#include "JsonLine.h"
+#include "feed/FeedDate.h"
+#include "feed/FeedReaders.h"
+#include "store/ItemFileFormat.h"
+#include "store/ItemFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <system_error>
+
+namespace fv::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: feedVoltaCli parse FILE [--folder DIR] [--mode 1|2|3] [--title] [--quiet]";
+
+struct ParseOptions {
+    std::filesystem::path file;
+    std::optional<std::filesystem::path> folder;
+    RefreshMode mode = RefreshMode::Synchronize;
+    bool wantTitle = false;
+    bool quiet = false;
+};
+
+std::optional<ParseOptions> ParseArguments(const std::vector<std::string>& args) {
+    ParseOptions options;
+    bool haveFile = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--folder" && i + 1 < args.size()) {
+            options.folder = args[++i];
+        } else if (arg == "--mode" && i + 1 < args.size()) {
+            const std::string& mode = args[++i];
+            if (mode != "1" && mode != "2" && mode != "3")
+                return std::nullopt;
+            options.mode = static_cast<RefreshMode>(mode[0] - '0');
+        } else if (arg == "--title") {
+            options.wantTitle = true;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
+        } else if (!haveFile && !arg.starts_with("--")) {
+            options.file = arg;
+            haveFile = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!haveFile)
+        return std::nullopt;
+    return options;
+}
+
+std::optional<std::filesystem::path> MakeTemporaryChannelFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "feedVolta-channel-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return std::nullopt;
+    return std::filesystem::path(pattern);
+}
+
+// Tries the readers in the order a refresh does; the name of the one that accepted, or none.
+std::optional<std::string> ReadDocument(const std::filesystem::path& document, FeedReading& reading) {
+    if (ReadRssDocument(document, reading))
+        return "rss";
+    if (ReadRdfDocument(document, reading))
+        return "rdf";
+    if (ReadAtomDocument(document, reading))
+        return "atom";
+    return std::nullopt;
+}
+
+void PrintItems(const std::filesystem::path& itemsInfo) {
+    FeedItemList items;
+    LoadItemList(items, itemsInfo);
+    std::FILE* file = std::fopen(itemsInfo.c_str(), "rb");
+    for (FeedItem& item : items) {
+        JsonLine line;
+        if (item.title)
+            line.add("title", *item.title);
+        if (item.link)
+            line.add("link", *item.link);
+        if (item.date) {
+            line.add("date", *item.date);
+            std::u16string display;
+            if (FormatItemDate(*item.date, item.parsedDate, display))
+                line.add("display_date", display);
+        }
+        line.add("read", item.readFlag != 0 ? 1 : 0);
+        if (file != nullptr) {
+            if (auto description = ReadItemDescription(file, item.descriptionOffset))
+                line.add("description", *description);
+        }
+        std::cout << line.str() << '\n';
+    }
+    if (file != nullptr)
+        std::fclose(file);
+}
+
+} // namespace
+
+int RunParseCommand(const std::vector<std::string>& args) {
+    std::optional<ParseOptions> options = ParseArguments(args);
+    if (!options) {
+        std::cerr << kUsage << '\n';
+        return 2;
+    }
+    std::optional<std::filesystem::path> folder = options->folder;
+    if (!folder)
+        folder = MakeTemporaryChannelFolder();
+    std::error_code error;
+    if (!folder || (std::filesystem::create_directories(*folder, error), error)) {
+        std::cerr << "feedVoltaCli: cannot create the channel folder"
+                  << (folder ? ": " + folder->string() : "") << '\n';
+        return 2;
+    }
+    const std::filesystem::path document = *folder / "channel.xml";
+    if (!std::filesystem::is_regular_file(options->file, error) ||
+        !std::filesystem::copy_file(options->file, document,
+                                    std::filesystem::copy_options::overwrite_existing, error)) {
+        std::cerr << "feedVoltaCli: cannot read " << options->file.string()
+                  << (error ? ": " + error.message() : std::string()) << '\n';
+        return 2;
+    }
+
+    FeedReading reading;
+    reading.mode = options->mode;
+    reading.wantTitle = options->wantTitle;
+    std::optional<std::string> reader = ReadDocument(document, reading);
+    const std::filesystem::path itemsInfo = *folder / itemfile::kItemsInfoName;
+    if (reader && reading.hasNewItems)
+        MergeNewItems(itemsInfo, options->mode, false);
+
+    JsonLine summary;
+    if (reader)
+        summary.addUtf8("reader", *reader);
+    else
+        summary.addNull("reader");
+    if (options->wantTitle)
+        summary.add("title", reading.title);
+    if (reading.ttlMinutes)
+        summary.add("ttl", *reading.ttlMinutes);
+    summary.add("new", reading.newItems);
+    summary.add("unread", ReadItemFileCount(itemsInfo));
+    std::cout << summary.str() << '\n';
+    if (!options->quiet)
+        PrintItems(itemsInfo);
+    std::cout.flush();
+    return reader ? 0 : 1;
+}
+
+} // namespace fv::cli
