@@ -11,6 +11,7 @@
 #include <iostream>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace fv::cli {
 
@@ -62,14 +63,20 @@ std::optional<std::filesystem::path> MakeTemporaryChannelFolder() {
     return std::filesystem::path(pattern);
 }
 
-// Tries the readers in the order a refresh does; the name of the one that accepted, or none.
+using DocumentReader = bool (*)(const std::filesystem::path&, FeedReading&);
+
+// Tries the readers in the order a refresh does, each with a fresh reading. The name of the reader that
+// accepted the document, or none; reading then holds what that reader gave.
 std::optional<std::string> ReadDocument(const std::filesystem::path& document, FeedReading& reading) {
-    if (ReadRssDocument(document, reading))
-        return "rss";
-    if (ReadRdfDocument(document, reading))
-        return "rdf";
-    if (ReadAtomDocument(document, reading))
-        return "atom";
+    static constexpr std::pair<const char*, DocumentReader> kReaders[] = {
+        {"rss", ReadRssDocument}, {"rdf", ReadRdfDocument}, {"atom", ReadAtomDocument}};
+    const FeedReading request = reading;
+    for (const auto& [name, read] : kReaders) {
+        reading = request;
+        if (read(document, reading))
+            return name;
+    }
+    reading = request;
     return std::nullopt;
 }
 
