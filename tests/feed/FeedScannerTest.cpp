@@ -1,0 +1,213 @@
+#include "feed/FeedScanner.h"
+
+#include "TempDir.h"
+#include "text/CodePages.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace fv {
+namespace {
+
+// A scanner over a document written to a temporary file.
+class ScannerOver {
+  public:
+    explicit ScannerOver(std::string_view document) {
+        WriteFileBytes(dir_ / "doc.xml", document);
+        EXPECT_TRUE(scanner_.open(dir_ / "doc.xml"));
+    }
+    FeedScanner* operator->() { return &scanner_; }
+    FeedScanner& operator*() { return scanner_; }
+
+    std::string nextTag(bool stopAtSpace = false) {
+        std::string tag;
+        scanner_.SkipToTagStart();
+        return scanner_.ReadNextTag(stopAtSpace, 500, tag) ? tag : "(failed)";
+    }
+
+  private:
+    TempDir dir_;
+    FeedScanner scanner_;
+};
+
+TEST(DetectDeclaredEncoding, TakesTheFiveNamesAndLeavesTheDefaultForOthers) {
+    struct Case {
+        const char* tag;
+        bool isDeclaration;
+        FeedEncoding expected;
+    };
+    const Case cases[] = {
+        {"<?xml version='1.0' encoding='KOI8-R'?>", true, FeedEncoding::Koi8r},
+        {"<?xml version='1.0' encoding='windows-1251'?>", true, FeedEncoding::Windows1251},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", true, FeedEncoding::Utf8},
+        {"<?xml version=\"1.0\" encoding=\"iso-8859-2\"?>", true, FeedEncoding::Iso8859_2},
+        {"<?xml version=\"1.0\" ENCODING=\"ISO-8859-1\"?>", true, FeedEncoding::Iso8859_1},
+        {"<?xml version='1.0' encoding=utf-8?>", true, FeedEncoding::None},
+        {"<?xml version='1.0' encoding='us-ascii'?>", true, FeedEncoding::None},
+        {"<?xml encoding='koi8-r' encoding='utf-8'?>", true, FeedEncoding::Utf8},
+        {"<?XML version='1.0' encoding='utf-8'?>", false, FeedEncoding::None},
+        {"<rss version='2.0'>", false, FeedEncoding::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        FeedEncoding encoding = FeedEncoding::None;
+        EXPECT_EQ(DetectDeclaredEncoding(c.tag, encoding), c.isDeclaration);
+        EXPECT_EQ(encoding, c.expected);
+    }
+}
+
+TEST(NextAttributeToken, SplitsAtSpacesAndMarkupCharactersButNotAtQuotes) {
+    std::string_view tag = "<link href=\"a b\" rel='x'/>";
+    std::vector<std::string> tokens;
+    std::size_t index = 1;
+    std::string_view token;
+    while (NextAttributeToken(tag, index, token))
+        tokens.emplace_back(token);
+    EXPECT_EQ(tokens, (std::vector<std::string>{"link", "href", "=", "\"a", "b\"", "rel", "=", "'x'/", ">"}));
+}
+
+TEST(ReadNextTag, StopAtSpaceReturnsTheNameAndLeavesThePositionOnTheSeparator) {
+    ScannerOver scanner("<link href=\"x\"><feed>");
+    EXPECT_EQ(scanner.nextTag(true), "<link");
+    EXPECT_EQ(scanner->window()[scanner->position()], ' ');
+    scanner->SkipPastTagEnd();
+    EXPECT_EQ(scanner.nextTag(true), "<feed");
+    EXPECT_EQ(scanner->window()[scanner->position()], '>');
+}
+
+TEST(ReadNextTag, SkipsCommentsAndCdataBetweenTagsAndTurnsLineBreaksIntoSpaces) {
+    ScannerOver scanner("<a>\n<!-- a\ncomment -->\t<![CDATA[ <skipped> ]]>\n<b\nc='1'>");
+    EXPECT_EQ(scanner.nextTag(), "<a>");
+    std::string tag;
+    ASSERT_TRUE(scanner->ReadNextTag(false, 500, tag));
+    EXPECT_EQ(tag, "<b c='1'>");
+}
+
+TEST(ReadNextTag, FailsOnTextLongTagsUnterminatedCommentsAndAtTheEnd) {
+    std::string tag;
+    {
+        ScannerOver scanner("  text<a>");
+        EXPECT_FALSE(scanner->ReadNextTag(false, 500, tag));
+        EXPECT_EQ(scanner->window()[scanner->position()], 't');
+    }
+    {
+        // At most 500 characters from the "<", plus the ">".
+        ScannerOver scanner("<" + std::string(499, 'x') + "><" + std::string(500, 'y') + ">");
+        EXPECT_TRUE(scanner->ReadNextTag(false, 500, tag));
+        EXPECT_EQ(tag.size(), 501u);
+        EXPECT_FALSE(scanner->ReadNextTag(false, 500, tag));
+    }
+    {
+        ScannerOver scanner("<a><!-- never closed\n\n<b>");
+        EXPECT_EQ(scanner.nextTag(), "<a>");
+        EXPECT_FALSE(scanner->ReadNextTag(false, 500, tag));
+    }
+    {
+        ScannerOver scanner("<b>");
+        EXPECT_EQ(scanner.nextTag(), "<b>");
+        EXPECT_FALSE(scanner->ReadNextTag(false, 500, tag));
+    }
+}
+
+TEST(ReadNextTag, CarriageReturnAloneIsNotWhiteSpaceButCarriageReturnLineFeedIs) {
+    ScannerOver crlf("<a>\r\n<b>");
+    EXPECT_EQ(crlf.nextTag(), "<a>");
+    std::string tag;
+    EXPECT_TRUE(crlf->ReadNextTag(false, 500, tag));
+    EXPECT_EQ(tag, "<b>");
+
+    ScannerOver cr("<a>\r<b>");
+    EXPECT_EQ(cr.nextTag(), "<a>");
+    EXPECT_FALSE(cr->ReadNextTag(false, 500, tag));
+}
+
+TEST(ReadElementText, DropsLineBreaksKeepsInnerMarkupAndLeavesTheClosingTag) {
+    ScannerOver scanner("<title>abc\ndef</title><description>a<b>c</b>d</description>");
+    std::u16string text;
+    EXPECT_EQ(scanner.nextTag(), "<title>");
+    ASSERT_TRUE(scanner->ReadElementText("</title>", FeedEncoding::Utf8, text));
+    EXPECT_EQ(text, u"abcdef");
+    EXPECT_EQ(scanner.nextTag(), "</title>");
+    EXPECT_EQ(scanner.nextTag(), "<description>");
+    ASSERT_TRUE(scanner->ReadElementText("</description>", FeedEncoding::Utf8, text));
+    EXPECT_EQ(text, u"a<b>c</b>d");
+    EXPECT_EQ(scanner.nextTag(), "</description>");
+}
+
+TEST(ReadElementText, CutsLongTextsAt8500CharactersAndStillFindsTheClosingTag) {
+    ScannerOver scanner("<d>" + std::string(9000, 'x') + "</d><next>");
+    std::u16string text;
+    EXPECT_EQ(scanner.nextTag(), "<d>");
+    ASSERT_TRUE(scanner->ReadElementText("</d>", FeedEncoding::Utf8, text));
+    EXPECT_EQ(text.size(), 8500u);
+    EXPECT_EQ(scanner.nextTag(), "</d>");
+    EXPECT_EQ(scanner.nextTag(), "<next>");
+}
+
+TEST(ReadElementText, FailsWhenTheFileEndsInsideTheText) {
+    ScannerOver scanner("<d>never closed");
+    std::u16string text;
+    EXPECT_EQ(scanner.nextTag(), "<d>");
+    EXPECT_FALSE(scanner->ReadElementText("</d>", FeedEncoding::Utf8, text));
+    EXPECT_EQ(text, u"never closed");
+}
+
+// The window holds 1,000 characters; whatever the alignment of tags and texts with its edges, the same
+// document must give the same results.
+TEST(FeedScannerWindow, ResultsDoNotDependOnWhereTheWindowEdgesFall) {
+    const std::string utf8Text = "Новости\xE2\x80\x9C\xF0\x9F\x98\x80 & more <b>markup</b>";
+    for (std::size_t padding = 960; padding < 1060; ++padding) {
+        SCOPED_TRACE(padding);
+        std::string document = "<pad>" + std::string(padding, ' ') + "<!-- c -->" +
+                               "<![CDATA[ skipped ]]><t>" + utf8Text + "</t>" + std::string(padding, 'y') +
+                               "<t>" + std::string(1500, 'z') + "</t><end>";
+        ScannerOver scanner(document);
+        std::u16string text;
+        EXPECT_EQ(scanner.nextTag(), "<pad>");
+        std::string tag;
+        ASSERT_TRUE(scanner->ReadNextTag(false, 500, tag));
+        EXPECT_EQ(tag, "<t>");
+        ASSERT_TRUE(scanner->ReadElementText("</t>", FeedEncoding::Utf8, text));
+        EXPECT_EQ(text, utf8Decode(utf8Text));
+        EXPECT_EQ(scanner.nextTag(), "</t>");
+        EXPECT_EQ(scanner.nextTag(), "<t>");
+        ASSERT_TRUE(scanner->ReadElementText("</t>", FeedEncoding::Utf8, text));
+        EXPECT_EQ(text, std::u16string(1500, u'z'));
+        EXPECT_EQ(scanner.nextTag(), "</t>");
+        EXPECT_EQ(scanner.nextTag(), "<end>");
+    }
+}
+
+TEST(FeedScannerWindow, ZeroByteEndsWhatItsReadContributes) {
+    // The zero byte and the rest of the first read of 999 bytes are lost; reading goes on after them.
+    std::string document = "<a>" + std::string(1, '\0') + std::string(995, 'x') + "<b>";
+    ScannerOver scanner(document);
+    EXPECT_EQ(scanner.nextTag(), "<a>");
+    EXPECT_EQ(scanner.nextTag(), "<b>");
+}
+
+TEST(DecodeDocumentText, DecodesEachDeclaredEncoding) {
+    struct Case {
+        FeedEncoding encoding;
+        std::string bytes;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {FeedEncoding::Utf8, "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", u"Ёлка"},
+        {FeedEncoding::Windows1251, "\xA8\xEB\xEA\xE0", u"Ёлка"},
+        {FeedEncoding::None, "\xA8\xEB\xEA\xE0", u"Ёлка"},
+        {FeedEncoding::Koi8r, "\xB3\xCC\xCB\xC1", u"Ёлка"},
+        {FeedEncoding::Iso8859_1, "caf\xE9", u"café"},
+        {FeedEncoding::Iso8859_2, "\xA3\xF3\xBF", u"Łóż"},
+        {FeedEncoding::Utf8, "bad \xC3 byte", u"bad \uFFFD byte"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeDocumentText(c.bytes, c.encoding), c.expected);
+        std::u16string converted = ansiDecode(c.bytes);
+        ConvertDeclaredEncoding(converted, c.encoding);
+        EXPECT_EQ(converted, c.expected);
+    }
+}
+
+} // namespace
+} // namespace fv
