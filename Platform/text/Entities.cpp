@@ -1,0 +1,165 @@
+#include "text/Entities.h"
+
+#include "text/TextCompare.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+namespace fv {
+namespace {
+
+constexpr std::size_t kMaxWordLength = 500;
+constexpr std::u16string_view kCdataStart = u"<![CDATA[";
+constexpr std::u16string_view kCdataEnd = u"]]>";
+constexpr std::uint32_t kReplacement = 0xFFFD;
+constexpr std::uint32_t kLastCodePoint = 0x10FFFF;
+
+// The index of the next occurrence at or after from, or the size of the text when there is none.
+template <typename Pattern>
+std::size_t findFrom(std::u16string_view text, Pattern pattern, std::size_t from) {
+    const std::size_t found = text.find(pattern, from);
+    return found == std::u16string_view::npos ? text.size() : found;
+}
+
+int digitValue(char16_t c, unsigned base) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (base == 16 && c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (base == 16 && c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// Reads a non-empty run of digits; values past the last code point stop growing so they cannot wrap.
+bool parseNumber(std::u16string_view digits, unsigned base, std::uint32_t& value) {
+    if (digits.empty())
+        return false;
+    value = 0;
+    for (const char16_t c : digits) {
+        const int digit = digitValue(c, base);
+        if (digit < 0)
+            return false;
+        if (value <= kLastCodePoint)
+            value = value * base + static_cast<std::uint32_t>(digit);
+    }
+    return true;
+}
+
+struct Entity {
+    std::uint32_t codePoint = 0; // 0 adds nothing
+    bool decimalReference = false;
+};
+
+// name is the entity without its "&" and ";".
+Entity decodeName(std::u16string_view name, FeedEncoding encoding) {
+    if (name == u"lt")
+        return {u'<'};
+    if (name == u"gt")
+        return {u'>'};
+    if (name == u"quot")
+        return {u'"'};
+    if (name == u"apos")
+        return {u'\''};
+    if (name == u"amp")
+        return {u'&'};
+    std::uint32_t value = 0;
+    if (name.size() >= 2 && name[0] == u'#' && (name[1] == u'x' || name[1] == u'X'))
+        return {parseNumber(name.substr(2), 16, value) ? value : 0};
+    if (!name.empty() && name[0] == u'#' && parseNumber(name.substr(1), 10, value)) {
+        // Windows-1251 documents write the ellipsis as its byte in that code page; every other
+        // reference means the Unicode character of its number.
+        if (encoding == FeedEncoding::Windows1251 && value == 133)
+            value = 0x2026;
+        return {value, true};
+    }
+    return {};
+}
+
+// A character beyond U+FFFF becomes a surrogate pair; a value that is no character becomes U+FFFD
+// rather than some unrelated character cut from its low bits.
+void appendCodePoint(std::uint32_t codePoint, std::u16string& out) {
+    if (codePoint == 0)
+        return;
+    if (codePoint > kLastCodePoint || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        codePoint = kReplacement;
+    if (codePoint < 0x10000) {
+        out.push_back(static_cast<char16_t>(codePoint));
+        return;
+    }
+    codePoint -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
+}
+
+} // namespace
+
+void DecodeEntities(std::u16string& text, FeedEncoding encoding) {
+    const std::u16string_view source = text;
+    std::size_t nextAmpersand = findFrom(source, u'&', 0);
+    std::size_t nextMarkup = findFrom(source, u"<!", 0);
+    // Most element texts hold neither an entity nor a CDATA section and are left as they are.
+    if (nextAmpersand == source.size() && nextMarkup == source.size())
+        return;
+    std::u16string out;
+    out.reserve(source.size());
+    std::size_t index = 0;
+    std::u16string_view word;
+    // An entity run: the words that follow an "&" word while each is an entity name ending in ";".
+    bool inRun = false;
+    bool previousWasAmpersand = false;
+    while (index < source.size()) {
+        if (!inRun) {
+            if (nextAmpersand < index)
+                nextAmpersand = findFrom(source, u'&', index);
+            if (nextMarkup < index)
+                nextMarkup = findFrom(source, u"<!", index);
+            // Outside a run only an "&" or a "<!" changes anything, and an "&" always starts a word, so
+            // the text up to the next "&" is copied whole unless a "<!" comes first; from there the text
+            // goes word by word, since whether a "<!" starts a word depends on the words before it.
+            if (nextAmpersand <= nextMarkup) {
+                out.append(source.substr(index, nextAmpersand - index));
+                index = nextAmpersand;
+                if (index == source.size())
+                    break;
+            }
+        }
+        const std::size_t wordStart = index;
+        NextTextWord(source, index, kMaxWordLength, word);
+        if (!inRun) {
+            if (word.front() != u'&') {
+                if (word == u"<!" && source.substr(wordStart).starts_with(kCdataStart)) {
+                    // CDATA content is taken literally, entities included.
+                    const std::size_t body = wordStart + kCdataStart.size();
+                    const std::size_t end = findFrom(source, kCdataEnd, body);
+                    out.append(source.substr(body, end - body));
+                    index = std::min(end + kCdataEnd.size(), source.size());
+                } else {
+                    out.append(word);
+                }
+                continue;
+            }
+            inRun = true;
+            previousWasAmpersand = false;
+        }
+        const std::u16string_view name = word.front() == u'&' ? word.substr(1) : word;
+        if (name.empty() || name.back() != u';') {
+            out.append(word);
+            inRun = false;
+            continue;
+        }
+        // "&amp;" directly followed by another entity is doubly escaped text ("&amp;lt;" for "<"):
+        // the "&" it produced gives way to the entity that follows.
+        if (previousWasAmpersand)
+            out.pop_back();
+        const Entity entity = decodeName(name.substr(0, name.size() - 1), encoding);
+        appendCodePoint(entity.codePoint, out);
+        previousWasAmpersand = entity.codePoint == u'&';
+        if (entity.decimalReference)
+            inRun = false;
+    }
+    text = std::move(out);
+}
+
+} // namespace fv
