@@ -1,0 +1,184 @@
+#include "feed/FeedReaders.h"
+
+#include "TempDir.h"
+#include "store/ItemFileFormat.h"
+#include "store/ItemFiles.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace fv {
+namespace {
+
+constexpr const char* kTwoItems = R"(<?xml version="1.0" encoding="utf-8"?>
+<rss version="2.0"><channel><title>Two</title>
+<item><title>One</title><link>http://e/1</link><description>first <img src="http://e/1.jpg"></description></item>
+<item><title>Two</title><link>http://e/2</link><description>second</description></item>
+</channel></rss>
+)";
+
+// Records what the readers ask of the network, and cancels after a number of picture loads.
+class RecordingLoader : public ItemImageLoader {
+  public:
+    bool cancelled() const override { return cancel_; }
+    void loadItemImages(std::u16string& description, const std::filesystem::path&) override {
+        descriptions.push_back(description);
+        description += u" [loaded]";
+        if (--cancelAfter == 0)
+            cancel_ = true;
+    }
+    std::vector<std::u16string> descriptions;
+    int cancelAfter = -1;
+
+  private:
+    std::atomic<bool> cancel_ = false;
+};
+
+FeedReading LoadingImagesWith(ItemImageLoader& loader) {
+    FeedReading reading;
+    reading.loadImages = true;
+    reading.loader = &loader;
+    return reading;
+}
+
+class Channel {
+  public:
+    Channel() { std::filesystem::create_directory(folder()); }
+    std::filesystem::path folder() const { return dir_ / "channel3"; }
+    std::filesystem::path document() const { return folder() / "channel.xml"; }
+    std::filesystem::path newItems() const { return folder() / itemfile::kNewItemsName; }
+    std::filesystem::path itemsInfo() const { return folder() / itemfile::kItemsInfoName; }
+
+    bool read(std::string_view xml, FeedReading& reading) {
+        WriteFileBytes(document(), xml);
+        return ReadRssDocument(document(), reading);
+    }
+    FeedItemList load(const std::filesystem::path& path) const {
+        FeedItemList items;
+        LoadItemList(items, path);
+        return items;
+    }
+
+  private:
+    TempDir dir_;
+};
+
+TEST(RssRootTag, NeedsTheRssNameAndAVersionAttribute) {
+    EXPECT_TRUE(IsRssRootTag("<rss version=\"2.0\">"));
+    EXPECT_TRUE(IsRssRootTag("<rss xmlns:dc=\"x\" version=\"0.91\">"));
+    EXPECT_FALSE(IsRssRootTag("<rss>"));
+    EXPECT_FALSE(IsRssRootTag("<rss version>"));
+    EXPECT_FALSE(IsRssRootTag("<rdf:RDF version=\"1\">"));
+}
+
+TEST(RssReader, ASecondReadingOfTheSameDocumentFindsNoNewItemsInEveryMode) {
+    for (RefreshMode mode : {RefreshMode::Synchronize, RefreshMode::ClearRead, RefreshMode::ClearAll}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Channel channel;
+        FeedReading first;
+        first.mode = mode;
+        ASSERT_TRUE(channel.read(kTwoItems, first));
+        EXPECT_EQ(first.newItems, 2);
+        MergeNewItems(channel.itemsInfo(), mode, false);
+
+        FeedReading second;
+        second.mode = mode;
+        ASSERT_TRUE(channel.read(kTwoItems, second));
+        EXPECT_FALSE(second.hasNewItems);
+        EXPECT_EQ(ReadItemFileCount(channel.newItems()), 0);
+        FeedItemList kept = channel.load(channel.newItems());
+        if (mode == RefreshMode::Synchronize) {
+            // Synchronisation needs every item of the document, known ones without their description.
+            ASSERT_EQ(kept.size(), 2u);
+            EXPECT_EQ(kept[0].title, u"One");
+            EXPECT_EQ(kept[0].descriptionOffset, 0);
+        } else {
+            EXPECT_TRUE(kept.empty());
+        }
+    }
+}
+
+TEST(RssReader, LoadsPicturesOfNewItemsOnlyAndStopsWhenCancelled) {
+    Channel channel;
+    RecordingLoader loader;
+    FeedReading reading = LoadingImagesWith(loader);
+    ASSERT_TRUE(channel.read(kTwoItems, reading));
+    EXPECT_EQ(loader.descriptions,
+              (std::vector<std::u16string>{u"first <img src=\"http://e/1.jpg\">", u"second"}));
+    MergeNewItems(channel.itemsInfo(), RefreshMode::Synchronize, false);
+    FeedItemList items = channel.load(channel.itemsInfo());
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(ReadItemDescription(channel.itemsInfo(), items[1].descriptionOffset), u"second [loaded]");
+
+    RecordingLoader again;
+    FeedReading second = LoadingImagesWith(again);
+    ASSERT_TRUE(channel.read(kTwoItems, second));
+    EXPECT_TRUE(again.descriptions.empty());
+
+    Channel cancelled;
+    RecordingLoader cancelling;
+    cancelling.cancelAfter = 1;
+    FeedReading third = LoadingImagesWith(cancelling);
+    EXPECT_FALSE(cancelled.read(kTwoItems, third));
+    // The item whose picture download saw the cancel is dropped; the header stays well-formed.
+    EXPECT_EQ(ReadItemFileCount(cancelled.newItems()), 0);
+    EXPECT_TRUE(cancelled.load(cancelled.newItems()).empty());
+}
+
+TEST(RssReader, ChannelTitleIsCutTo99CharactersAndTakenOnlyWhenAsked) {
+    Channel channel;
+    std::string xml = "<rss version=\"2.0\"><channel><title>" + std::string(120, 'T') +
+                      "</title><item><title>i</title></item></channel></rss>";
+    FeedReading asked;
+    asked.wantTitle = true;
+    ASSERT_TRUE(channel.read(xml, asked));
+    EXPECT_EQ(asked.title, std::u16string(99, u'T'));
+    FeedReading notAsked;
+    ASSERT_TRUE(channel.read(xml, notAsked));
+    EXPECT_TRUE(notAsked.title.empty());
+}
+
+TEST(RssReader, DeclarationAfterTheRootTagHasNoEffect) {
+    Channel channel;
+    // "Ё" in windows-1251 is the byte 0xA8, which is not valid UTF-8 on its own.
+    std::string xml = "<rss version=\"2.0\"><?xml version=\"1.0\" encoding=\"windows-1251\"?><channel>"
+                      "<title>\xA8</title><item><title>x</title></item></channel></rss>";
+    FeedReading reading;
+    reading.wantTitle = true;
+    ASSERT_TRUE(channel.read(xml, reading));
+    EXPECT_EQ(reading.title, u"\uFFFD");
+}
+
+TEST(RssReader, AnElementNotFollowedByItsClosingTagFailsTheReadingButKeepsCompleteItems) {
+    Channel channel;
+    FeedReading reading;
+    // Text between an element and the next tag of an item ends the reading.
+    EXPECT_FALSE(channel.read("<rss version=\"2.0\"><channel><item><title>ok</title></item>"
+                              "<item><title>bad</title> stray text <link>x</link></item></channel></rss>",
+                              reading));
+    EXPECT_EQ(ReadItemFileCount(channel.newItems()), 1);
+    FeedItemList items = channel.load(channel.newItems());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].title, u"ok");
+}
+
+TEST(AtomReader, FeedTitleIsCutTo99CharactersAndWithoutDeclarationTheDocumentIsRefused) {
+    Channel channel;
+    std::string body =
+        "<feed><title>" + std::string(120, 'A') + "</title><entry><title>e</title></entry></feed>";
+    WriteFileBytes(channel.document(), "<?xml version=\"1.0\"?>" + body);
+    FeedReading reading;
+    reading.wantTitle = true;
+    ASSERT_TRUE(ReadAtomDocument(channel.document(), reading));
+    EXPECT_EQ(reading.title, std::u16string(99, u'A'));
+
+    WriteFileBytes(channel.document(), body);
+    FeedReading undeclared;
+    EXPECT_FALSE(ReadAtomDocument(channel.document(), undeclared));
+    EXPECT_FALSE(ReadRdfDocument(channel.document(), undeclared));
+}
+
+} // namespace
+} // namespace fv
