@@ -1,0 +1,169 @@
+#include "FeedDate.h"
+
+#include "text/TextCompare.h"
+#include "time/LocaleFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <utility>
+
+namespace fv {
+namespace {
+
+constexpr std::array<std::u16string_view, 12> kMonthAbbreviations = {
+    u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+
+// Reads the leading decimal digits of a text; no digits read as 0. Values saturate well above any date
+// field so that a long run of digits cannot overflow.
+int LeadingNumber(std::u16string_view text) {
+    constexpr int kSaturation = 1'000'000;
+    int value = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9')
+            break;
+        value = value * 10 + (c - u'0');
+        if (value > kSaturation)
+            value = kSaturation;
+    }
+    return value;
+}
+
+// Cuts an ISO 8601 date into its parts: each part runs from just after the previous separator up to
+// its own separator or to the end of the text. Once a separator is missing, the cursor stands beyond
+// the end and every later part is empty.
+class DateParts {
+  public:
+    explicit DateParts(std::u16string_view text) : text_(text) {}
+
+    std::u16string_view next(char16_t separator) {
+        if (cursor_ >= text_.size()) {
+            cursor_ = text_.size() + 1;
+            return {};
+        }
+        std::size_t end = text_.find(separator, cursor_);
+        if (end == std::u16string_view::npos)
+            end = text_.size();
+        std::u16string_view part = text_.substr(cursor_, end - cursor_);
+        cursor_ = end + 1;
+        return part;
+    }
+
+    // The text after the last separator read, empty when that separator was missing.
+    std::u16string_view rest() const { return cursor_ < text_.size() ? text_.substr(cursor_) : u""; }
+
+  private:
+    std::u16string_view text_;
+    std::size_t cursor_ = 0;
+};
+
+void AppendAscii(std::u16string& out, const char* text) {
+    for (; *text != '\0'; ++text)
+        out.push_back(static_cast<char16_t>(*text));
+}
+
+std::uint16_t ToField(int value) {
+    return static_cast<std::uint16_t>(std::min(value, 0xFFFF));
+}
+
+// The up to two characters at index, read as a number (a day or an hour such as "5 " or "07").
+std::uint16_t TwoCharacterNumber(std::u16string_view text, std::size_t index) {
+    return index < text.size() ? ToField(LeadingNumber(text.substr(index, 2))) : 0;
+}
+
+} // namespace
+
+bool ParseFeedDate(std::u16string& dateText) {
+    DateParts parts(dateText);
+    const int year = LeadingNumber(parts.next(u'-'));
+    const int month = LeadingNumber(parts.next(u'-'));
+    const int day = LeadingNumber(parts.next(u'T'));
+    const int hour = LeadingNumber(parts.next(u':'));
+    const int minute = LeadingNumber(parts.next(u':'));
+    const int second = LeadingNumber(parts.next(u'+'));
+
+    if (year == 0 || month == 0 || day == 0 || !IsValidDate(year, month, day) ||
+        !IsValidTimeOfDay(hour, minute, second)) {
+        // The readers do not store such a date but still match items on what is left of it.
+        dateText.resize(std::min(dateText.find(u'-'), dateText.size()));
+        return false;
+    }
+
+    char fields[64];
+    std::snprintf(fields, sizeof fields, "XXX, %02d ", day);
+    std::u16string result;
+    AppendAscii(result, fields);
+    result.append(kMonthAbbreviations[static_cast<std::size_t>(month - 1)]);
+    std::snprintf(fields, sizeof fields, " %04d %02d:%02d:%02d +", year, hour, minute, second);
+    AppendAscii(result, fields);
+
+    // The zone is copied only when written without a colon ("+0300"); "+03:00", "Z" and negative
+    // offsets all become "+0000".
+    const std::u16string_view zone = parts.next(u':');
+    if (zone.size() < 4) {
+        result.append(u"0000");
+    } else {
+        result.append(zone);
+        result.append(parts.rest());
+    }
+    dateText = std::move(result);
+    return true;
+}
+
+bool ParseRfc822Date(std::u16string_view dateText, SystemTime& st) {
+    st = SystemTime{};
+
+    const std::size_t firstSpace = dateText.find(u' ');
+    if (firstSpace == std::u16string_view::npos)
+        return false;
+    const std::size_t dayStart = firstSpace + 1;
+    st.day = TwoCharacterNumber(dateText, dayStart);
+    if (st.day == 0)
+        return false;
+
+    // The day may be one digit followed by the space, so the space before the month is looked for from
+    // the day's first character.
+    const std::size_t monthSpace = dateText.find(u' ', dayStart);
+    if (monthSpace == std::u16string_view::npos)
+        return false;
+    const std::u16string_view monthText = dateText.substr(monthSpace + 1, 3);
+    for (std::size_t m = 0; m < kMonthAbbreviations.size(); ++m) {
+        if (CompareNoCase(monthText, kMonthAbbreviations[m]) == 0)
+            st.month = static_cast<std::uint16_t>(m + 1);
+    }
+    if (st.month == 0)
+        return false;
+
+    const std::size_t yearSpace = dateText.find(u' ', monthSpace + 1);
+    if (yearSpace == std::u16string_view::npos)
+        return false;
+    const std::size_t yearStart = yearSpace + 1;
+    const std::size_t timeSpace = dateText.find(u' ', yearStart);
+    const std::u16string_view yearText =
+        dateText.substr(yearStart, timeSpace == std::u16string_view::npos ? std::u16string_view::npos
+                                                                          : timeSpace - yearStart);
+    st.year = ToField(LeadingNumber(yearText));
+    if (st.year == 0 || timeSpace == std::u16string_view::npos)
+        return false;
+
+    const std::size_t hourStart = timeSpace + 1;
+    st.hour = TwoCharacterNumber(dateText, hourStart);
+    const std::size_t colon = dateText.find(u':', hourStart);
+    if (colon == std::u16string_view::npos)
+        return false;
+    st.minute = TwoCharacterNumber(dateText, colon + 1);
+    return true;
+}
+
+bool FormatItemDate(std::u16string_view dateText, SystemTime& parseCache, std::u16string& displayText) {
+    displayText.clear();
+    const bool cacheFilled = parseCache.year != 0 && parseCache.month != 0 && parseCache.day != 0;
+    if (!cacheFilled && !ParseRfc822Date(dateText, parseCache))
+        return false;
+    displayText = FormatShortDate(parseCache);
+    displayText.push_back(u' ');
+    displayText.append(FormatTimeWithoutSeconds(parseCache));
+    return true;
+}
+
+} // namespace fv

@@ -1,0 +1,220 @@
+#include "feed/OpmlReader.h"
+
+#include "TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace fv {
+namespace {
+
+struct Entry {
+    std::u16string group;
+    std::u16string title;
+    std::u16string address;
+    bool operator==(const Entry&) const = default;
+};
+
+std::vector<Entry> Entries(const OpmlEntryList& list) {
+    std::vector<Entry> entries;
+    for (const OpmlEntry& e : list)
+        entries.push_back({e.groupName, e.title, e.address});
+    return entries;
+}
+
+void PrintTo(const Entry& e, std::ostream* os) {
+    *os << "{" << testing::PrintToString(e.group) << ", " << testing::PrintToString(e.title) << ", "
+        << testing::PrintToString(e.address) << "}";
+}
+
+class OpmlReaderTest : public testing::Test {
+  protected:
+    // Reads a document written to a file of its own.
+    bool Read(std::string_view document, OpmlEntryList& list) {
+        const auto path = dir_ / ("list" + std::to_string(++files_) + ".opml");
+        WriteFileBytes(path, document);
+        return ReadOpmlFile(list, path);
+    }
+
+    TempDir dir_;
+    int files_ = 0;
+};
+
+TEST_F(OpmlReaderTest, ReadsGroupsAndChannelsInDocumentOrder) {
+    OpmlEntryList list;
+    ASSERT_TRUE(Read(R"(<?xml version="1.0" encoding="utf-8"?>
+<opml version="1.0">
+<head><title>Channels</title></head>
+<body>
+<outline text="News" type="rss">
+  <outline text="First" type="rss" xmlUrl="http://a.example/rss"/>
+  <outline text="Second" type="rss" xmlUrl="http://b.example/rss"></outline>
+  <outline text="Third" type="rss" xmlUrl="http://c.example/rss"/>
+</outline>
+<outline text="Empty" type="rss">
+</outline>
+<outline text="Tech" type="rss">
+  <outline text="Fourth" type="rss" xmlUrl="http://d.example/rss" />
+</outline>
+<outline text="Top" type="rss" xmlUrl="http://top.example/feed"/>
+<outline text="No type" xmlUrl="http://notype.example/"/>
+<outline text="Upper case type" type="RSS" xmlUrl="http://upper.example/"/>
+<outline type="rss" xmlUrl="http://untitled.example/"/>
+</body>
+</opml>
+)",
+                     list));
+    // A closing outline tag ends the group, even when it closes a channel.
+    const std::vector<Entry> expected = {
+        {u"News", u"First", u"http://a.example/rss"}, {u"News", u"Second", u"http://b.example/rss"},
+        {u"", u"Third", u"http://c.example/rss"},     {u"Tech", u"Fourth", u"http://d.example/rss"},
+        {u"", u"Top", u"http://top.example/feed"},
+    };
+    EXPECT_EQ(Entries(list), expected);
+}
+
+TEST_F(OpmlReaderTest, DecodesUtf8AndEntities) {
+    OpmlEntryList list;
+    ASSERT_TRUE(
+        Read("<opml version=\"2.0\"><body>\n"
+             "<outline text=\"\xD0\x9D\xD0\xBE\xD0\xB2\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8\" type=\"rss\">\n"
+             "<outline text=\"Tom &amp; Jerry\" type=\"rss\" xmlUrl=\"http://x.example/?a=1&amp;b=2\"/>\n"
+             "</outline></body></opml>",
+             list));
+    const std::vector<Entry> expected = {{u"Новости", u"Tom & Jerry", u"http://x.example/?a=1&b=2"}};
+    EXPECT_EQ(Entries(list), expected);
+}
+
+TEST_F(OpmlReaderTest, ReadsAttributeValuesAsWritten) {
+    const std::string longTitle(150, 't');
+    const std::string longAddress = "http://long.example/" + std::string(1100, 'a');
+    OpmlEntryList list;
+    ASSERT_TRUE(
+        Read("<opml version=\"2.0\">\r\n<body>\r\n"
+             // The later of text and title wins.
+             "<outline text=\"Old\" title=\"New\" type=\"rss\" xmlUrl=\"http://1.example/\"/>\r\n"
+             "<outline title=\"Old\" text=\"New\" type=\"rss\" xmlUrl=\"http://2.example/\"/>\r\n"
+             // Attributes on lines of their own, and spaces around "=".
+             "<outline text = \"Spaced\"\r\n\ttype=\"rss\"\r\n\txmlUrl=\"http://3.example/\"\r\n/>\r\n"
+             // A single-quoted value keeps its quotes and ends at a space.
+             "<outline text='Single' type=\"rss\" xmlUrl=\"http://4.example/\"/>\r\n"
+             "<outline text=\"" +
+                 longTitle + "\" type=\"rss\" xmlUrl=\"" + longAddress +
+                 "\"/>\r\n"
+                 "</body>\r\n</opml>\r\n",
+             list));
+    const std::vector<Entry> expected = {
+        {u"", u"New", u"http://1.example/"},
+        {u"", u"New", u"http://2.example/"},
+        {u"", u"Spaced", u"http://3.example/"},
+        {u"", u"'Single'", u"http://4.example/"},
+        {u"", std::u16string(99, u't'),
+         std::u16string(u"http://long.example/") + std::u16string(1023 - 20, u'a')},
+    };
+    EXPECT_EQ(Entries(list), expected);
+}
+
+TEST_F(OpmlReaderTest, ReadsLongListsAcrossTheScannerWindow) {
+    std::string document = "<opml version=\"2.0\"><head><title>Many</title></head><body>\n";
+    std::vector<Entry> expected;
+    for (int i = 0; i < 400; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string padding(static_cast<std::size_t>(i % 37), ' ');
+        if (i % 50 == 0) {
+            document += "</outline><outline text=\"Group " + n + "\" type=\"rss\">\n";
+            continue;
+        }
+        document += "<outline description=\"" + std::string(static_cast<std::size_t>(i % 300), 'd') +
+                    "\" text=\"Channel " + n + "\"" + padding + " type=\"rss\" xmlUrl=\"http://" + n +
+                    ".example/feed\"/>\n";
+        const std::string group = "Group " + std::to_string(i - i % 50);
+        expected.push_back({std::u16string(group.begin(), group.end()),
+                            u"Channel " + std::u16string(n.begin(), n.end()),
+                            u"http://" + std::u16string(n.begin(), n.end()) + u".example/feed"});
+    }
+    document += "</outline></body></opml>\n";
+    OpmlEntryList list;
+    ASSERT_TRUE(Read(document, list));
+    EXPECT_EQ(Entries(list), expected);
+}
+
+TEST_F(OpmlReaderTest, RejectsFilesWithoutTheExpectedStructure) {
+    OpmlEntryList list;
+    EXPECT_FALSE(
+        Read("<opml><body><outline text=\"A\" type=\"rss\" xmlUrl=\"http://a/\"/></body></opml>", list));
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(Read("<opml version=\"2.0\"><head></head></opml>", list));
+    EXPECT_FALSE(Read("<opml version=\"2.0\"><body ><outline text=\"A\" type=\"rss\" xmlUrl=\"http://a/\"/>"
+                      "</body></opml>",
+                      list));
+    EXPECT_FALSE(Read("", list));
+    EXPECT_FALSE(ReadOpmlFile(list, dir_ / "missing.opml"));
+}
+
+TEST_F(OpmlReaderTest, KeepsTheEntriesReadBeforeTheFileEnds) {
+    OpmlEntryList list;
+    EXPECT_FALSE(Read("<opml version=\"2.0\"><body>\n"
+                      "<outline text=\"A\" type=\"rss\" xmlUrl=\"http://a.example/\"/>\n"
+                      "<outline text=\"B\" type=\"rss\" xmlUrl=\"http://b.example/\"/>\n",
+                      list));
+    const std::vector<Entry> expected = {{u"", u"A", u"http://a.example/"},
+                                         {u"", u"B", u"http://b.example/"}};
+    EXPECT_EQ(Entries(list), expected);
+
+    // The file ends inside a quoted value.
+    EXPECT_FALSE(Read("<opml version=\"2.0\"><body>\n"
+                      "<outline text=\"A\" type=\"rss\" xmlUrl=\"http://a.example/\"/>\n"
+                      "<outline text=\"B\" type=\"rss\" xmlUrl=\"http://b.exa",
+                      list));
+    EXPECT_EQ(list.size(), 1u);
+}
+
+TEST(IsOpmlRootTag, NeedsTheNameAndAVersion) {
+    EXPECT_TRUE(IsOpmlRootTag("<opml version=\"2.0\">"));
+    EXPECT_TRUE(IsOpmlRootTag("<opml xmlns:x=\"u\" version = '1.1'>"));
+    EXPECT_FALSE(IsOpmlRootTag("<opml>"));
+    EXPECT_FALSE(IsOpmlRootTag("<opml version>"));
+    EXPECT_FALSE(IsOpmlRootTag("<OPML version=\"2.0\">"));
+    EXPECT_FALSE(IsOpmlRootTag("<opmlx version=\"2.0\">"));
+    EXPECT_FALSE(IsOpmlRootTag("<head version=\"2.0\">"));
+    EXPECT_FALSE(IsOpmlRootTag(""));
+}
+
+// Subscription lists written by other programs, well-formed or not, are read without harm.
+TEST(OpmlReaderCorpus, ReadsEverySampleWithoutHarm) {
+    const std::filesystem::path corpus = FV_CORPUS_DIR;
+    if (!std::filesystem::is_directory(corpus))
+        GTEST_SKIP() << "no corpus folder";
+    int files = 0;
+    for (const char* source : {"node-opmlparser", "opml-parser-java", "opml-rs"}) {
+        if (!std::filesystem::is_directory(corpus / source))
+            continue;
+        for (const auto& item : std::filesystem::recursive_directory_iterator(corpus / source)) {
+            const auto extension = item.path().extension();
+            if (!item.is_regular_file() || (extension != ".opml" && extension != ".xml"))
+                continue;
+            OpmlEntryList list;
+            const bool read = ReadOpmlFile(list, item.path());
+            for (const OpmlEntry& entry : list) {
+                EXPECT_LE(entry.groupName.size(), 99u) << item.path();
+                EXPECT_LE(entry.title.size(), 99u) << item.path();
+                EXPECT_LE(entry.address.size(), 1023u) << item.path();
+                EXPECT_FALSE(entry.title.empty()) << item.path();
+                EXPECT_FALSE(entry.address.empty()) << item.path();
+            }
+            if (item.path().filename() == "top100.opml") {
+                EXPECT_TRUE(read);
+                ASSERT_FALSE(list.empty());
+                EXPECT_EQ(list.front().title, u"TechCrunch");
+                EXPECT_EQ(list.front().address, u"http://feeds.feedburner.com/Techcrunch");
+            }
+            ++files;
+        }
+    }
+    if (files == 0)
+        GTEST_SKIP() << "no subscription lists in the corpus folder";
+}
+
+} // namespace
+} // namespace fv
