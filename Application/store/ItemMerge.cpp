@@ -1,0 +1,318 @@
+#include "ChannelLock.h"
+#include "FileHandle.h"
+#include "ItemFileFormat.h"
+#include "ItemFileReader.h"
+#include "ItemFiles.h"
+#include "ItemImages.h"
+#include "ItemMatchIndex.h"
+#include "LittleEndian.h"
+#include "ReplacementFile.h"
+#include "WaitCursor.h"
+
+#include <unistd.h>
+#include <vector>
+
+namespace fv {
+
+namespace {
+
+// Records being rewritten collect in memory and go to the output in blocks of about this size.
+constexpr std::size_t kWriteBlockSize = 256 * 1024;
+constexpr std::size_t kCopyBlockSize = 64 * 1024;
+
+enum class FieldStatus { Field, RecordEnd, Invalid };
+
+// Reads the next field of a record: its tag and the bytes that follow the tag (the flag byte, or the
+// character count and the characters). RecordEnd at the end byte or the end of the file. Invalid at a
+// tag that no record holds or a length beyond the end of the file; the tag is then left unread, so that a
+// scan for the next record looks at it again (it may be the start of a record whose predecessor lost its
+// end).
+FieldStatus ReadRawField(ItemFileReader& in, std::uint8_t& tag, std::string& body) {
+    using namespace itemfile;
+    const auto next = in.peekByte();
+    if (!next || *next == kRecordEnd) {
+        in.readByte();
+        return FieldStatus::RecordEnd;
+    }
+    const std::uint64_t tagPosition = in.position();
+    tag = *next;
+    in.readByte();
+    body.clear();
+    bool complete = false;
+    switch (tag) {
+    case kReadFlagTag:
+    case kKeepFlagTag:
+        complete = in.appendBytes(1, body);
+        break;
+    case kTitleTag:
+    case kLinkTag:
+    case kDateTag:
+    case kDescriptionTag: {
+        const auto count = in.readUint32();
+        if (count) {
+            AppendLittleEndian32(body, *count);
+            complete = in.appendBytes(std::uint64_t{*count} * 2, body);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (!complete) {
+        in.seek(tagPosition);
+        return FieldStatus::Invalid;
+    }
+    return FieldStatus::Field;
+}
+
+// Copies the fields of a record from the reader's position up to its end byte. A record broken off by the
+// end of the file or by a damaged field still gets its end byte, so that the output stays readable.
+bool CopyItemRecord(ItemFileReader& in, std::string& out) {
+    std::uint8_t tag = 0;
+    std::string body;
+    FieldStatus status;
+    while ((status = ReadRawField(in, tag, body)) == FieldStatus::Field) {
+        out.push_back(static_cast<char>(tag));
+        out += body;
+    }
+    out.push_back(static_cast<char>(itemfile::kRecordEnd));
+    return status == FieldStatus::RecordEnd;
+}
+
+// Reads a dropped record through to its end; its description, when it has one, goes to description.
+void SkipItemRecord(ItemFileReader& in, std::u16string& description) {
+    std::uint8_t tag = 0;
+    std::string body;
+    while (ReadRawField(in, tag, body) == FieldStatus::Field) {
+        if (tag == itemfile::kDescriptionTag)
+            description = DecodeUtf16LittleEndian(body.data() + 4, (body.size() - 4) / 2);
+    }
+}
+
+bool MayReferToImages(std::u16string_view text) {
+    return text.find(kLocalImagePrefix) != text.npos;
+}
+
+// Pictures of dropped items are deleted only once the rewritten file is in place: should the rewrite
+// fail, the old file still refers to them.
+void DeleteImagesOf(const std::vector<std::u16string>& descriptions,
+                    const std::filesystem::path& channelFolder) {
+    for (const auto& description : descriptions)
+        deleteItemImages(description, channelFolder);
+}
+
+// Appends everything of source after its count to the end of destination.
+bool AppendRecords(std::FILE* source, std::FILE* destination) {
+    if (std::fseek(source, itemfile::kHeaderSize, SEEK_SET) != 0 || std::fseek(destination, 0, SEEK_END) != 0)
+        return false;
+    std::vector<char> block(kCopyBlockSize);
+    std::size_t length;
+    while ((length = std::fread(block.data(), 1, block.size(), source)) > 0) {
+        if (std::fwrite(block.data(), 1, length, destination) != length)
+            return false;
+    }
+    return std::ferror(source) == 0;
+}
+
+std::int32_t AddCounts(std::int32_t a, std::int32_t b) {
+    // Counts of damaged files may be anything; unsigned addition wraps instead of overflowing.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+// Refresh modes 2 and 3: new_items.dt gets the kept records of items_info.dt appended and then takes its
+// place. The new items thus come first, in document order.
+void AppendKnownItemsAndReplace(const std::filesystem::path& newItemsPath,
+                                const std::filesystem::path& itemsInfoPath, std::int32_t keptCount) {
+    FileHandle newItems = OpenFile(newItemsPath, "r+b");
+    if (!newItems)
+        return;
+    const std::uint64_t newItemsSize = OpenFileSize(newItems.get());
+    std::int32_t newCount = 0;
+    unsigned char header[itemfile::kHeaderSize];
+    if (newItemsSize < itemfile::kHeaderSize) {
+        if (!WriteItemFileCount(newItems.get(), 0))
+            return;
+    } else if (std::fread(header, 1, sizeof header, newItems.get()) == sizeof header) {
+        newCount = static_cast<std::int32_t>(DecodeLittleEndian32(header));
+    } else {
+        return;
+    }
+
+    std::error_code error;
+    FileHandle itemsInfo = OpenFile(itemsInfoPath, "rb");
+    if (!itemsInfo) {
+        // A file that exists but cannot be read must not be replaced: its items would be lost.
+        if (std::filesystem::exists(itemsInfoPath, error) || error || !FlushAndSync(newItems.get()))
+            return;
+        newItems.reset();
+        std::filesystem::rename(newItemsPath, itemsInfoPath, error);
+        return;
+    }
+    if (!AppendRecords(itemsInfo.get(), newItems.get()) ||
+        !WriteItemFileCount(newItems.get(), AddCounts(keptCount, newCount)) ||
+        !FlushAndSync(newItems.get())) {
+        // Give new_items.dt back its own content, so that nothing is doubled by a later merge.
+        std::fflush(newItems.get());
+        if (ftruncate(fileno(newItems.get()), static_cast<off_t>(newItemsSize)) == 0 &&
+            newItemsSize >= itemfile::kHeaderSize)
+            WriteItemFileCount(newItems.get(), newCount);
+        return;
+    }
+    itemsInfo.reset();
+    if (std::fclose(newItems.release()) == 0)
+        std::filesystem::rename(newItemsPath, itemsInfoPath, error);
+}
+
+} // namespace
+
+std::int32_t CompactItemFile(const std::filesystem::path& channelFolder, bool clearAll) {
+    using namespace itemfile;
+    auto lock = LockChannelFolder(channelFolder);
+    const std::filesystem::path itemsInfoPath = channelFolder / kItemsInfoName;
+    FileHandle input = OpenFile(itemsInfoPath, "rb");
+    if (!input)
+        return 0;
+    ItemFileReader in(input.get());
+    const std::int32_t storedCount = static_cast<std::int32_t>(in.readUint32().value_or(0));
+    std::int32_t count = storedCount;
+
+    ReplacementFile output(itemsInfoPath, channelFolder / kCompactedItemsName);
+    if (!output.isOpen())
+        return storedCount;
+    std::string block;
+    std::vector<std::u16string> droppedDescriptions;
+    // Records are found by their start byte followed by the read flag field, so that the scan finds its
+    // way back into the records after damaged bytes.
+    while (const auto byte = in.readByte()) {
+        if (*byte != kRecordStart || in.peekByte() != kReadFlagTag)
+            continue;
+        in.readByte();
+        const auto readFlag = in.readByte();
+        const std::uint64_t keepField = in.position();
+        in.readByte();
+        const auto keepFlag = in.readByte();
+        if (!readFlag || !keepFlag)
+            break;
+        in.seek(keepField);
+        if (*keepFlag == 0 && (*readFlag != 0 || clearAll)) {
+            if (*readFlag == 0)
+                --count;
+            std::u16string description;
+            SkipItemRecord(in, description);
+            if (MayReferToImages(description))
+                droppedDescriptions.push_back(std::move(description));
+        } else {
+            block += {static_cast<char>(kRecordStart), static_cast<char>(kReadFlagTag), '\0'};
+            CopyItemRecord(in, block);
+            if (block.size() >= kWriteBlockSize) {
+                output.write(block);
+                block.clear();
+            }
+        }
+    }
+    output.write(block);
+    if (!output.commit(count))
+        return storedCount;
+    DeleteImagesOf(droppedDescriptions, channelFolder);
+    return count;
+}
+
+void WriteMergedItem(std::string& out, const FeedItem& entry, std::FILE* source) {
+    using namespace itemfile;
+    out +=
+        {static_cast<char>(kRecordStart), static_cast<char>(kReadFlagTag), static_cast<char>(entry.readFlag),
+         static_cast<char>(kKeepFlagTag), static_cast<char>(entry.keepFlag)};
+    WriteItemField(out, entry.title, kTitleTag);
+    WriteItemField(out, entry.link, kLinkTag);
+    WriteItemField(out, entry.date, kDateTag);
+    if (entry.descriptionOffset > 0) {
+        const auto description = ReadItemDescription(source, entry.descriptionOffset);
+        if (description && !description->empty())
+            WriteItemField(out, std::u16string_view(*description), kDescriptionTag);
+    }
+    out.push_back(static_cast<char>(kRecordEnd));
+}
+
+void SynchronizeItemFiles(const std::filesystem::path& newItemsPath,
+                          const std::filesystem::path& itemsInfoPath) {
+    const std::filesystem::path channelFolder = itemsInfoPath.parent_path();
+    auto lock = LockChannelFolder(channelFolder);
+    std::error_code ignored;
+    FeedItemList newItems;
+    LoadItemList(newItems, newItemsPath);
+    if (newItems.empty()) {
+        std::filesystem::remove(newItemsPath, ignored);
+        return;
+    }
+    FeedItemList known;
+    LoadItemList(known, itemsInfoPath);
+    FileHandle knownSource = OpenFile(itemsInfoPath, "rb");
+    FileHandle newSource = OpenFile(newItemsPath, "rb");
+    ReplacementFile output(itemsInfoPath, channelFolder / itemfile::kCompactedItemsName);
+    if (!output.isOpen())
+        return;
+
+    // The list becomes the items of the latest document in its order; an item known before keeps its own
+    // record (texts, description and read mark) from items_info.dt.
+    ItemMatchIndex knownIndex(known);
+    std::vector<bool> vanished(known.size(), true);
+    std::int32_t count = 0;
+    std::string block;
+    for (const FeedItem& item : newItems) {
+        if (const auto match = knownIndex.firstMatch(item)) {
+            const FeedItem& knownItem = known[*match];
+            vanished[*match] = false;
+            if (knownItem.readFlag == 0)
+                ++count;
+            WriteMergedItem(block, knownItem, knownSource.get());
+        } else {
+            ++count;
+            WriteMergedItem(block, item, newSource.get());
+        }
+        if (block.size() >= kWriteBlockSize) {
+            output.write(block);
+            block.clear();
+        }
+    }
+    output.write(block);
+
+    std::vector<std::u16string> droppedDescriptions;
+    for (std::size_t i = 0; i < known.size(); ++i) {
+        if (!vanished[i])
+            continue;
+        auto description = ReadItemDescription(knownSource.get(), known[i].descriptionOffset);
+        if (description && MayReferToImages(*description))
+            droppedDescriptions.push_back(std::move(*description));
+    }
+    if (!output.commit(count))
+        return;
+    std::filesystem::remove(newItemsPath, ignored);
+    DeleteImagesOf(droppedDescriptions, channelFolder);
+}
+
+void MergeNewItems(const std::filesystem::path& itemsInfoPath, RefreshMode mode, bool showWaitCursor) {
+    const std::filesystem::path channelFolder = itemsInfoPath.parent_path();
+    const std::filesystem::path newItemsPath = channelFolder / itemfile::kNewItemsName;
+    auto lock = LockChannelFolder(channelFolder);
+    std::error_code error;
+    if (!std::filesystem::exists(newItemsPath, error))
+        return;
+    ScopedWaitCursor waitCursor(showWaitCursor);
+    std::int32_t keptCount = 0;
+    switch (mode) {
+    case RefreshMode::Synchronize:
+        SynchronizeItemFiles(newItemsPath, itemsInfoPath);
+        return;
+    case RefreshMode::ClearRead:
+        keptCount = CompactItemFile(channelFolder, false);
+        break;
+    case RefreshMode::ClearAll:
+        keptCount = CompactItemFile(channelFolder, true);
+        break;
+    case RefreshMode::Default:
+        break;
+    }
+    AppendKnownItemsAndReplace(newItemsPath, itemsInfoPath, keptCount);
+}
+
+} // namespace fv
