@@ -16,7 +16,7 @@ namespace fv {
 
 inline constexpr std::size_t kMaxDatabaseNameLength = 32;
 
-enum class PropertyType : std::uint8_t { UInt16, String, Bool, FileTime };
+enum class PropertyType : std::uint8_t { UInt16, String, Bool, FileTimeValue };
 
 // One property of a record: an identifier and a value of one of the four types. Build with the makers.
 struct Property {
