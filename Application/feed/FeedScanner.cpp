@@ -15,8 +15,18 @@ bool IsTagSpace(char c) {
 
 // Characters at which element text copying must stop and look: a possible closing tag, or a tab or line
 // feed that is dropped.
-constexpr bool IsChunkSpecial(char c) {
-    return c == '<' || c == '\t' || c == '\n';
+const char* FindByte(const char* begin, const char* end, char c) {
+    const void* found = std::memchr(begin, c, static_cast<std::size_t>(end - begin));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+}
+
+// The first character at which element text copying must stop and look: a possible closing tag, or a
+// tab or line feed that is dropped. Feed texts rarely hold tabs or line feeds between two "<", so three
+// vectorised searches beat one loop over the characters.
+const char* FindChunkSpecial(const char* begin, const char* end) {
+    const char* stop = FindByte(begin, end, '<');
+    stop = FindByte(begin, stop, '\n');
+    return FindByte(begin, stop, '\t');
 }
 
 } // namespace
@@ -241,8 +251,21 @@ bool FeedScanner::ReadNextTag(bool stopAtSpace, std::size_t maxLength, std::stri
     for (;;) {
         if (position_ >= length_ && !RefillWindow(false))
             return false;
-        char c = window_[position_];
-        if (c == '>' || (stopAtSpace && c == ' ')) {
+        // Copy the run up to the character that ends the tag, or to the end of the window.
+        const char* begin = window_ + position_;
+        const char* end = FindByte(begin, window_ + length_, '>');
+        if (stopAtSpace)
+            end = FindByte(begin, end, ' ');
+        std::size_t run = static_cast<std::size_t>(end - begin);
+        if (tagText.size() + run > maxLength)
+            return false;
+        const std::size_t copied = tagText.size();
+        tagText.append(begin, run);
+        std::replace_if(
+            tagText.begin() + static_cast<std::ptrdiff_t>(copied), tagText.end(),
+            [](char c) { return c == '\t' || c == '\n'; }, ' ');
+        position_ += run;
+        if (position_ < length_) {
             if (!stopAtSpace) {
                 tagText.push_back('>');
                 ++position_;
@@ -252,10 +275,6 @@ bool FeedScanner::ReadNextTag(bool stopAtSpace, std::size_t maxLength, std::stri
             }
             return true;
         }
-        if (tagText.size() >= maxLength)
-            return false;
-        tagText.push_back(c == '\t' || c == '\n' ? ' ' : c);
-        ++position_;
     }
 }
 
@@ -277,8 +296,7 @@ int FeedScanner::readChunk(std::string_view closeTag, std::string& out, bool kee
             while (q < safeEnd) {
                 std::size_t runEnd = q;
                 std::size_t limit = std::min(safeEnd, q + (kChunkLength - chunkLength));
-                while (runEnd < limit && !IsChunkSpecial(window_[runEnd]))
-                    ++runEnd;
+                runEnd = FindChunkSpecial(window_ + q, window_ + limit) - window_;
                 if (keep)
                     out.append(window_ + q, runEnd - q);
                 chunkLength += runEnd - q;

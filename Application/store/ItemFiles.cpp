@@ -6,6 +6,8 @@
 #include "ItemFileReader.h"
 #include "LittleEndian.h"
 
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace fv {
@@ -62,10 +64,16 @@ bool ReadRecordFields(ItemFileReader& reader, FeedItem& entry) {
 void WriteItemField(std::string& out, std::u16string_view text, std::uint8_t tag) {
     out.push_back(static_cast<char>(tag));
     AppendLittleEndian32(out, static_cast<std::uint32_t>(text.size()));
-    out.reserve(out.size() + 2 * text.size());
-    for (char16_t unit : text) {
-        out.push_back(static_cast<char>(unit & 0xFF));
-        out.push_back(static_cast<char>(unit >> 8));
+    const std::size_t start = out.size();
+    out.resize(start + 2 * text.size());
+    char* bytes = out.data() + start;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes, text.data(), 2 * text.size());
+    } else {
+        for (char16_t unit : text) {
+            *bytes++ = static_cast<char>(unit & 0xFF);
+            *bytes++ = static_cast<char>(unit >> 8);
+        }
     }
 }
 

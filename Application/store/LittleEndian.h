@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace fv {
@@ -20,9 +22,13 @@ inline std::uint32_t DecodeLittleEndian32(const unsigned char* bytes) {
 // count UTF-16 code units stored little-endian in 2 * count bytes.
 inline std::u16string DecodeUtf16LittleEndian(const char* bytes, std::size_t count) {
     std::u16string text(count, u'\0');
-    for (std::size_t i = 0; i < count; ++i)
-        text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                        static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(text.data(), bytes, 2 * count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                            static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    }
     return text;
 }
 
