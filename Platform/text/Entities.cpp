@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fv {
 namespace {
 
@@ -16,10 +20,39 @@ constexpr std::uint32_t kReplacement = 0xFFFD;
 constexpr std::uint32_t kLastCodePoint = 0x10FFFF;
 
 // The index of the next occurrence at or after from, or the size of the text when there is none.
-template <typename Pattern>
-std::size_t findFrom(std::u16string_view text, Pattern pattern, std::size_t from) {
+std::size_t findFrom(std::u16string_view text, std::u16string_view pattern, std::size_t from) {
     const std::size_t found = text.find(pattern, from);
     return found == std::u16string_view::npos ? text.size() : found;
+}
+
+// The index of the first "&" or "<!" at or after from, or the size of the text when there is none. Every
+// description of a feed passes through here, so eight characters are tested at a time where the
+// processor allows.
+std::size_t findAmpersandOrMarkup(std::u16string_view text, std::size_t from) {
+    const char16_t* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = from;
+    for (;;) {
+#if defined(__SSE2__)
+        const __m128i ampersand = _mm_set1_epi16(u'&');
+        const __m128i lessThan = _mm_set1_epi16(u'<');
+        while (i + 8 <= size) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i hits =
+                _mm_or_si128(_mm_cmpeq_epi16(units, ampersand), _mm_cmpeq_epi16(units, lessThan));
+            if (_mm_movemask_epi8(hits) != 0)
+                break;
+            i += 8;
+        }
+#endif
+        while (i < size && data[i] != u'&' && data[i] != u'<')
+            ++i;
+        if (i >= size)
+            return size;
+        if (data[i] == u'&' || (i + 1 < size && data[i + 1] == u'!'))
+            return i;
+        ++i;
+    }
 }
 
 int digitValue(char16_t c, unsigned base) {
@@ -97,10 +130,9 @@ void appendCodePoint(std::uint32_t codePoint, std::u16string& out) {
 
 void DecodeEntities(std::u16string& text, FeedEncoding encoding) {
     const std::u16string_view source = text;
-    std::size_t nextAmpersand = findFrom(source, u'&', 0);
-    std::size_t nextMarkup = findFrom(source, u"<!", 0);
+    std::size_t nextSpecial = findAmpersandOrMarkup(source, 0);
     // Most element texts hold neither an entity nor a CDATA section and are left as they are.
-    if (nextAmpersand == source.size() && nextMarkup == source.size())
+    if (nextSpecial == source.size())
         return;
     std::u16string out;
     out.reserve(source.size());
@@ -111,16 +143,14 @@ void DecodeEntities(std::u16string& text, FeedEncoding encoding) {
     bool previousWasAmpersand = false;
     while (index < source.size()) {
         if (!inRun) {
-            if (nextAmpersand < index)
-                nextAmpersand = findFrom(source, u'&', index);
-            if (nextMarkup < index)
-                nextMarkup = findFrom(source, u"<!", index);
+            if (nextSpecial < index)
+                nextSpecial = findAmpersandOrMarkup(source, index);
             // Outside a run only an "&" or a "<!" changes anything, and an "&" always starts a word, so
             // the text up to the next "&" is copied whole unless a "<!" comes first; from there the text
             // goes word by word, since whether a "<!" starts a word depends on the words before it.
-            if (nextAmpersand <= nextMarkup) {
-                out.append(source.substr(index, nextAmpersand - index));
-                index = nextAmpersand;
+            if (nextSpecial == source.size() || source[nextSpecial] == u'&') {
+                out.append(source.substr(index, nextSpecial - index));
+                index = nextSpecial;
                 if (index == source.size())
                     break;
             }
