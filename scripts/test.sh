@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test:
+#   release   Release build in build/, its tests, and a tiny run of the reading benchmark;
+#   sanitize  address + undefined-behaviour sanitizer build in build-asan/ and the same tests;
+#   fuzz      clang libFuzzer build in build-fuzz/; every fuzz target runs over its seed corpus, the
+#             sample feeds and the real-world documents in ../shared/corpus when that folder exists,
+#             then over a few thousand mutated inputs.
+# With no argument all stages run; name stages to run only those (scripts/test.sh release fuzz).
+# FEEDVOLTA_BUILD_DIR renames the build folders (default build: build/, build-asan/, build-fuzz/).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root="$PWD"
+
+stages=("$@")
+if ((${#stages[@]} == 0)); then
+    stages=(release sanitize fuzz)
+fi
+
+scripts/ensure-packages.sh
+
+jobs=2
+fuzz_runs=5000
+fuzz_seconds=15
+shared_corpus="$root/../shared/corpus"
+build="${FEEDVOLTA_BUILD_DIR:-build}"
+
+stage_release() {
+    echo "== Release build and tests"
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$build" -j "$jobs"
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" --no-tests=error
+
+    echo "== Reading benchmark, small document (figures only)"
+    "$build/bench/fv_reading_bench" --items 2000 --runs 1
+}
+
+stage_sanitize() {
+    echo "== Sanitizer build (address, undefined) and tests"
+    cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFEEDVOLTA_SANITIZE=ON
+    cmake --build "$build-asan" -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir "$build-asan" --output-on-failure -j "$jobs" --no-tests=error
+}
+
+# The documents beyond its seed corpus that one fuzz target is run over, NUL-separated: for the feed
+# targets the sample feeds of the tests, and the real-world documents of ../shared/corpus when present.
+extra_corpus_files() {
+    local target="$1"
+    case "$target" in
+    fuzz_rss | fuzz_rdf | fuzz_atom | fuzz_scanner)
+        find tests/fixtures/feeds -type f -name '*.xml' -print0
+        ;;
+    esac
+    if [[ ! -d "$shared_corpus" ]]; then
+        return 0
+    fi
+    case "$target" in
+    fuzz_opml)
+        find "$shared_corpus" -type f -name '*.opml' -print0
+        grep -rlZi --include='*.xml' '<opml' "$shared_corpus" || true
+        ;;
+    fuzz_rss | fuzz_rdf | fuzz_atom | fuzz_scanner)
+        find "$shared_corpus" -type f -name '*.xml' -print0
+        ;;
+    esac
+}
+
+stage_fuzz() {
+    echo "== Fuzz build (clang, libFuzzer)"
+    cmake -S . -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+        -DFEEDVOLTA_FUZZ=ON -DFEEDVOLTA_TESTS=OFF
+    cmake --build "$build-fuzz" -j "$jobs"
+
+    # Undefined behaviour stops a fuzz target as a crash does.
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    local logs="$build-fuzz/logs" artifacts="$build-fuzz/artifacts"
+    mkdir -p "$logs" "$artifacts"
+    local passed=0 failed=0 source target binary seeds work log
+    for source in fuzz/fuzz_*.cpp; do
+        target="$(basename "$source" .cpp)"
+        binary="$build-fuzz/fuzz/$target"
+        seeds="tests/fixtures/fuzz/$target"
+        log="$logs/$target.log"
+        local files=() seed_dirs=()
+        if [[ -d "$seeds" ]]; then
+            seed_dirs=("$seeds")
+            mapfile -d '' -t files < <(find "$seeds" -type f -print0)
+        fi
+        mapfile -d '' -t -O "${#files[@]}" files < <(extra_corpus_files "$target")
+        if ((${#files[@]} == 0)); then
+            echo "$target: FAILED (no seed corpus in $seeds)"
+            failed=$((failed + 1))
+            continue
+        fi
+
+        work="$(mktemp -d)"
+        local ok=1
+        # Each corpus file once, then mutated inputs from a fixed seed, so that a run can be repeated. A
+        # crash, undefined behaviour, a leak, a hang of 25 s or more than 2 GB fails the target, and
+        # libFuzzer leaves the input in the artifacts folder.
+        local options=(-timeout=25 -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-")
+        if ! "$binary" "${options[@]}" "${files[@]}" >"$log" 2>&1; then
+            ok=0
+        elif ! "$binary" "${options[@]}" -runs="$fuzz_runs" -max_total_time="$fuzz_seconds" \
+            -seed=1 -print_final_stats=1 "$work" "${seed_dirs[@]}" >>"$log" 2>&1; then
+            ok=0
+        fi
+        rm -rf "$work"
+
+        if ((ok)); then
+            passed=$((passed + 1))
+            echo "$target: ${#files[@]} corpus files, then $(grep -o 'Done [0-9]* runs' "$log" | tail -1 | cut -d' ' -f2) runs: ok"
+        else
+            failed=$((failed + 1))
+            echo "$target: FAILED (log: $build-fuzz/logs/$target.log)"
+            tail -n 40 "$log"
+        fi
+    done
+    echo "fuzz: $passed passed, $failed failed"
+    ((failed == 0))
+}
+
+for stage in "${stages[@]}"; do
+    case "$stage" in
+    release) stage_release ;;
+    sanitize) stage_sanitize ;;
+    fuzz) stage_fuzz ;;
+    *)
+        echo "unknown stage: $stage (release, sanitize, fuzz)" >&2
+        exit 2
+        ;;
+    esac
+done
