@@ -23,13 +23,13 @@ inline constexpr std::u16string_view kGroupDatabaseName = u"FV_GR_EDB";
 
 // One subscribed feed.
 struct ChannelRecord {
-    std::int32_t groupId = 0;   // 0: no group, shown at the root of the tree
-    std::u16string title;       // at most kTitleCapacity - 1 characters
-    std::u16string folderName;  // "channel" and a number; the channel's folder under "\Channels"
-    std::u16string url;         // address of the feed document
-    std::u16string user;        // the site's authentication
-    std::u16string password;    // in the clear in memory only; stored protected
-    bool allRead = true;        // no unread item
+    std::int32_t groupId = 0;          // 0: no group, shown at the root of the tree
+    std::u16string title;              // at most kTitleCapacity - 1 characters
+    std::u16string folderName;         // "channel" and a number; the channel's folder under "\Channels"
+    std::u16string url;                // address of the feed document
+    std::u16string user;               // the site's authentication
+    std::u16string password;           // in the clear in memory only; stored protected
+    bool allRead = true;               // no unread item
     std::int32_t refreshInterval = 60; // minutes between two refreshes at least; 0: take the last ttl
     std::int32_t lastTtl = 60;         // the feed's last ttl in minutes
     bool reservedFlag = false;         // stored and loaded, never set otherwise
@@ -60,13 +60,14 @@ bool RecreateDatabase(std::u16string_view name);
 
 // Replace the whole database with the records, in list order (a record's position is its index), in
 // one step: after a failure the database holds the previous list whole. Failures show "Error 101" to
-// "Error 107" with the error icon.
+// "Error 107" with the error icon; "Error 104" also stands for a store that cannot be written at all and
+// for a channel password that cannot be protected (it is never stored in the clear).
 bool SaveChannelRecords(const std::vector<ChannelRecord>& channels);
 bool SaveGroupRecords(const std::vector<GroupRecord>& groups);
 
-// Replace the list with the stored records, each at its stored position. A missing database is the
-// first start: false without a message, the list left empty. Other failures show "Error 108" or
-// "Error 109" and give false.
+// Replace the list with the stored records, ordered by their stored positions. A missing database is
+// the first start: false without a message. Other failures show "Error 108" or "Error 109" and give
+// false. After any failure the list is empty.
 bool LoadChannelRecords(std::vector<ChannelRecord>& channels);
 bool LoadGroupRecords(std::vector<GroupRecord>& groups);
 

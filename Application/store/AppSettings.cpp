@@ -1,0 +1,242 @@
+#include "AppSettings.h"
+
+#include "ChannelRecords.h"
+#include "DeviceRoot.h"
+#include "LittleEndian.h"
+#include "StorageLocation.h"
+#include "WholeFileWrite.h"
+#include "protect/DataProtection.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+namespace fv {
+namespace {
+
+// Name of the proxy password in the credential storage.
+constexpr std::u16string_view kProxyPasswordCredential = u"feedVolta proxy password";
+
+// Appends the fields of setting.conf one after the other.
+class SettingsWriter {
+  public:
+    void bytes(const std::uint8_t* data, std::size_t count) {
+        out_.append(reinterpret_cast<const char*>(data), count);
+    }
+    template <std::size_t N> void bytes(const std::array<std::uint8_t, N>& data) { bytes(data.data(), N); }
+    void byte(std::uint8_t value) { out_.push_back(static_cast<char>(value)); }
+    void word(std::uint16_t value) {
+        byte(static_cast<std::uint8_t>(value & 0xFF));
+        byte(static_cast<std::uint8_t>(value >> 8));
+    }
+    void int32(std::int32_t value) { AppendLittleEndian32(out_, static_cast<std::uint32_t>(value)); }
+    void text(std::u16string_view value, std::size_t capacity) {
+        const std::u16string capped = CapText(value, capacity);
+        for (std::size_t i = 0; i < capacity; ++i)
+            word(i < capped.size() ? static_cast<std::uint16_t>(capped[i]) : 0);
+    }
+    void time(const SystemTime& value) {
+        for (std::uint16_t field : {value.year, value.month, value.dayOfWeek, value.day, value.hour,
+                                    value.minute, value.second, value.milliseconds})
+            word(field);
+    }
+    void rect(const PaneRect& value) {
+        for (std::int32_t field : {value.x, value.y, value.width, value.height})
+            int32(field);
+    }
+    void layout(const PaneLayout& value) {
+        bytes(value.previewFirst);
+        bytes(value.reserved0);
+        for (const PaneRect& r : value.secondPane)
+            rect(r);
+        bytes(value.previewShown);
+        bytes(value.reserved1);
+        for (const PaneRect& r : value.tree)
+            rect(r);
+        bytes(value.reservedFlags0);
+        bytes(value.reserved2);
+        for (const PaneRect& r : value.list)
+            rect(r);
+        bytes(value.reservedFlags1);
+        bytes(value.reserved3);
+    }
+    const std::string& result() const { return out_; }
+
+  private:
+    std::string out_;
+};
+
+// Reads the fields of setting.conf in the order SettingsWriter wrote them.
+class SettingsReader {
+  public:
+    explicit SettingsReader(const std::array<std::uint8_t, kSettingsSize>& data) : data_(data) {}
+
+    template <std::size_t N> void bytes(std::array<std::uint8_t, N>& out) {
+        std::memcpy(out.data(), data_.data() + at_, N);
+        at_ += N;
+    }
+    std::uint8_t byte() { return data_[at_++]; }
+    std::uint16_t word() {
+        const auto low = byte();
+        return static_cast<std::uint16_t>(low | byte() << 8);
+    }
+    std::int32_t int32() {
+        const std::uint32_t value = DecodeLittleEndian32(data_.data() + at_);
+        at_ += 4;
+        return static_cast<std::int32_t>(value);
+    }
+    std::u16string text(std::size_t capacity) {
+        std::u16string value =
+            DecodeUtf16LittleEndian(reinterpret_cast<const char*>(data_.data() + at_), capacity);
+        at_ += 2 * capacity;
+        value.resize(std::min(value.find(u'\0'), capacity - 1));
+        return value;
+    }
+    SystemTime time() {
+        SystemTime value;
+        for (std::uint16_t* field : {&value.year, &value.month, &value.dayOfWeek, &value.day, &value.hour,
+                                     &value.minute, &value.second, &value.milliseconds})
+            *field = word();
+        return value;
+    }
+    void rects(OrientationRects& out) {
+        for (PaneRect& r : out)
+            r = {int32(), int32(), int32(), int32()};
+    }
+    PaneLayout layout() {
+        PaneLayout value;
+        bytes(value.previewFirst);
+        bytes(value.reserved0);
+        rects(value.secondPane);
+        bytes(value.previewShown);
+        bytes(value.reserved1);
+        rects(value.tree);
+        bytes(value.reservedFlags0);
+        bytes(value.reserved2);
+        rects(value.list);
+        bytes(value.reservedFlags1);
+        bytes(value.reserved3);
+        return value;
+    }
+
+  private:
+    const std::array<std::uint8_t, kSettingsSize>& data_;
+    std::size_t at_ = 0;
+};
+
+std::filesystem::path SettingsFilePath() {
+    return ToHostPath(GetInstallDir() + u"\\" + std::u16string(kSettingsFileName));
+}
+
+} // namespace
+
+std::array<std::uint8_t, kSettingsSize> SerializeSettings(const AppSettings& settings) {
+    SettingsWriter out;
+    out.byte(settings.defaultRefreshMode);
+    out.byte(static_cast<std::uint8_t>(settings.markReadDelay));
+    out.bytes(settings.reserved2);
+    out.layout(settings.treeLayout);
+    out.layout(settings.listLayout);
+    out.int32(settings.layoutMode);
+    out.byte(settings.textSize);
+    out.byte(settings.customSort);
+    out.byte(settings.loadImages);
+    out.byte(settings.markReadEnabled);
+    out.byte(settings.markOnSwitch);
+    out.bytes(settings.reserved237);
+    out.int32(settings.selectedChannel);
+    out.byte(settings.useProxy);
+    out.bytes(settings.reserved245);
+    out.int32(settings.proxyPort);
+    out.text(settings.proxyServer, kProxyServerCapacity);
+    out.text(settings.proxyUser, kProxyCredentialCapacity);
+    out.text(settings.proxyPassword, kProxyCredentialCapacity);
+    out.byte(settings.autoUpdate);
+    out.bytes(settings.reserved473);
+    out.int32(settings.autoInterval);
+    out.time(settings.lastRefresh);
+    out.time(settings.nextUpdate);
+    out.byte(settings.activeSyncOnly);
+    out.bytes(settings.reserved513);
+
+    std::array<std::uint8_t, kSettingsSize> bytes{};
+    std::memcpy(bytes.data(), out.result().data(), std::min(out.result().size(), bytes.size()));
+    return bytes;
+}
+
+AppSettings DeserializeSettings(const std::array<std::uint8_t, kSettingsSize>& bytes) {
+    SettingsReader in(bytes);
+    AppSettings settings;
+    settings.defaultRefreshMode = in.byte();
+    settings.markReadDelay = static_cast<std::int8_t>(in.byte());
+    in.bytes(settings.reserved2);
+    settings.treeLayout = in.layout();
+    settings.listLayout = in.layout();
+    settings.layoutMode = in.int32();
+    settings.textSize = in.byte();
+    settings.customSort = in.byte();
+    settings.loadImages = in.byte();
+    settings.markReadEnabled = in.byte();
+    settings.markOnSwitch = in.byte();
+    in.bytes(settings.reserved237);
+    settings.selectedChannel = in.int32();
+    settings.useProxy = in.byte();
+    in.bytes(settings.reserved245);
+    settings.proxyPort = in.int32();
+    settings.proxyServer = in.text(kProxyServerCapacity);
+    settings.proxyUser = in.text(kProxyCredentialCapacity);
+    settings.proxyPassword = in.text(kProxyCredentialCapacity);
+    settings.autoUpdate = in.byte();
+    in.bytes(settings.reserved473);
+    settings.autoInterval = in.int32();
+    settings.lastRefresh = in.time();
+    settings.nextUpdate = in.time();
+    settings.activeSyncOnly = in.byte();
+    in.bytes(settings.reserved513);
+    return settings;
+}
+
+void SetDefaultSettings(AppSettings& settings, const DisplayMetrics& metrics) {
+    settings = AppSettings{};
+    settings.defaultRefreshMode = 1;
+    settings.markReadDelay = 5;
+    settings.treeLayout = DefaultTreeLayout(metrics);
+    settings.listLayout = DefaultListLayout(metrics);
+    settings.layoutMode = 2;
+    settings.textSize = 2;
+    settings.customSort = 1;
+    settings.loadImages = 1;
+    settings.markReadEnabled = 1;
+    settings.proxyPort = 80;
+    settings.autoInterval = 1440;
+    settings.activeSyncOnly = 1;
+}
+
+void LoadSettings(AppSettings& settings) {
+    std::array<std::uint8_t, kSettingsSize> bytes = SerializeSettings(settings);
+    std::ifstream file(SettingsFilePath(), std::ios::binary);
+    if (file) {
+        // A shorter file overwrites only the bytes it has.
+        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        settings = DeserializeSettings(bytes);
+    }
+    // A password still in the field comes from a file written before the password moved to the
+    // credential storage; it is used until the next save moves it there.
+    std::u16string stored;
+    if (LoadCredential(kProxyPasswordCredential, stored))
+        settings.proxyPassword = CapText(stored, kProxyCredentialCapacity);
+}
+
+bool SaveSettings(const AppSettings& settings) {
+    // The password is kept protected apart from the file, which anyone can read.
+    SaveCredential(kProxyPasswordCredential, CapText(settings.proxyPassword, kProxyCredentialCapacity));
+    AppSettings withoutPassword = settings;
+    withoutPassword.proxyPassword.clear();
+    const auto bytes = SerializeSettings(withoutPassword);
+    // The installation makes its folder; a device root without one gets it here.
+    EnsurePath(GetInstallDir());
+    return ReplaceFileContents(SettingsFilePath(),
+                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+} // namespace fv

@@ -1,0 +1,240 @@
+#include "StorageLocation.h"
+
+#include "DeviceRoot.h"
+#include "ItemFileFormat.h"
+#include "StorageCards.h"
+#include "WaitCursor.h"
+#include "WholeFileWrite.h"
+#include "registry/Registry.h"
+#include "text/CodePages.h"
+#include "text/TextCompare.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace fv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The paths are read into a 510-byte buffer: a longer value does not fit and counts as missing.
+constexpr std::size_t kPathValueCapacity = 255;
+// "Channels Path" is written as 255 bytes, path and zeros, which keeps 126 characters and the terminator.
+constexpr std::size_t kWrittenContentPathCapacity = 127;
+
+bool ReadPathValue(std::u16string_view name, std::u16string& path) {
+    std::u16string value;
+    if (!GetString(RegistryRoot::LocalMachine, kProgramKey, name, value) || value.empty() ||
+        value.size() >= kPathValueCapacity)
+        return false;
+    path = value;
+    return true;
+}
+
+void WriteContentPath(std::u16string_view path) {
+    SetString(RegistryRoot::LocalMachine, kProgramKey, kContentPathValue,
+              CapText(path, kWrittenContentPathCapacity));
+}
+
+// Creates one folder; an existing folder is accepted.
+bool CreateFolder(std::u16string_view devicePath) {
+    const fs::path host = ToHostPath(devicePath);
+    std::error_code error;
+    fs::create_directory(host, error);
+    return fs::is_directory(host, error);
+}
+
+bool StartsWithFolder(std::u16string_view path, std::u16string_view folder) {
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == u'\\');
+}
+
+// Moves one file; across file systems (a card that is a mounted disk) it is copied to the disk first
+// and only then removed from the source, so that a crash never loses it.
+void MoveFile(const fs::path& source, const fs::path& destination) {
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(destination, error)))
+        return; // never replace what the destination already holds
+    fs::rename(source, destination, error);
+    if (!error || !fs::is_regular_file(fs::symlink_status(source, error)))
+        return;
+    std::ifstream in(source, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return;
+    if (!ReplaceFileContents(destination, bytes))
+        return;
+    const auto modified = fs::last_write_time(source, error);
+    if (!error)
+        fs::last_write_time(destination, modified, error);
+    fs::remove(source, error);
+}
+
+// The first component of a path: "\Storage Card" of "\Storage Card\Lumvaleworks feedVolta".
+std::u16string_view FirstComponent(std::u16string_view path) {
+    const std::size_t end = path.find(u'\\', 1);
+    return end == std::u16string_view::npos ? path : path.substr(0, end);
+}
+
+// "*_*.jpg", with the device's indifference to the case of names.
+bool IsItemPictureName(std::u16string_view name) {
+    constexpr std::u16string_view extension = u".jpg";
+    if (name.size() <= extension.size() ||
+        CompareNoCase(name.substr(name.size() - extension.size()), extension) != 0)
+        return false;
+    return name.substr(0, name.size() - extension.size()).find(u'_') != std::u16string_view::npos;
+}
+
+// A folder name from the records must stay a single name under "\Channels".
+bool IsSingleFolderName(std::u16string_view name) {
+    return !name.empty() && name != u"." && name.find(u"..") == std::u16string_view::npos &&
+           name.find_first_of(std::u16string_view(u"\\/\0", 3)) == std::u16string_view::npos;
+}
+
+} // namespace
+
+std::u16string GetInstallDir() {
+    bool created = false;
+    if (!OpenOrCreateKey(RegistryRoot::LocalMachine, kProgramKey, created))
+        return std::u16string(kDefaultInstallDir);
+    if (created) {
+        DeleteKey(RegistryRoot::LocalMachine, kProgramKey);
+        return std::u16string(kDefaultInstallDir);
+    }
+    // The installation writes "Path"; a key that lacks it still means the default installation.
+    std::u16string path;
+    return ReadPathValue(kInstallPathValue, path) ? path : std::u16string(kDefaultInstallDir);
+}
+
+std::u16string ResetContentLocation() {
+    const std::u16string location = GetInstallDir();
+    EnsurePath(location);
+    WriteContentPath(location);
+    return location;
+}
+
+std::u16string GetContentLocation() {
+    bool created = false;
+    if (!OpenOrCreateKey(RegistryRoot::LocalMachine, kProgramKey, created) || created)
+        return ResetContentLocation();
+    std::u16string location;
+    if (!ReadPathValue(kContentPathValue, location) || !EnsurePath(location))
+        return ResetContentLocation();
+    return location;
+}
+
+StorageCardChoices ListStorageCards() {
+    const std::u16string location = GetContentLocation();
+    const std::u16string_view current = FirstComponent(location);
+    StorageCardChoices choices;
+    for (const std::u16string& name : ListStorageCardNames()) {
+        choices.entries.push_back(u" " + name);
+        if (u"\\" + name == current)
+            choices.selected = static_cast<int>(choices.entries.size());
+    }
+    return choices;
+}
+
+void SetContentLocation(int choice) {
+    ScopedWaitCursor waitCursor(true);
+    std::u16string location;
+    if (choice == 0) {
+        location = kDefaultInstallDir;
+    } else {
+        const StorageCardChoices cards = ListStorageCards();
+        if (choice < 0 || choice > static_cast<int>(cards.entries.size()))
+            return;
+        const std::u16string cardRoot = u"\\" + cards.entries[static_cast<std::size_t>(choice - 1)].substr(1);
+        const std::u16string installDir = GetInstallDir();
+        // A program installed on the card keeps its content in its own folder there.
+        location = StartsWithFolder(installDir, cardRoot) ? installDir
+                                                          : cardRoot + std::u16string(kCardContentFolder);
+    }
+    const std::u16string current = GetContentLocation();
+    if (location == current)
+        return;
+    MoveTree(current + std::u16string(kChannelsFolder), location + std::u16string(kChannelsFolder));
+    std::error_code ignored;
+    fs::remove(ToHostPath(current), ignored); // stays while other files remain in it
+    WriteContentPath(location);
+}
+
+bool EnsurePath(std::u16string_view path) {
+    const std::size_t first = path.find(u'\\', 1);
+    if (first == std::u16string_view::npos)
+        return false;
+    const std::u16string_view top = path.substr(0, first);
+    if (top == kProgramFilesFolder) {
+        std::error_code error;
+        fs::create_directories(ToHostPath(top), error);
+    } else if (!IsStorageCardFolder(top)) {
+        return false;
+    }
+    for (std::size_t next = path.find(u'\\', first + 1); next != std::u16string_view::npos;
+         next = path.find(u'\\', next + 1)) {
+        if (!CreateFolder(path.substr(0, next)))
+            return false;
+    }
+    return CreateFolder(path);
+}
+
+void MoveTree(std::u16string_view source, std::u16string_view destination) {
+    EnsurePath(destination);
+    const fs::path sourceHost = ToHostPath(source);
+    std::error_code error;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(sourceHost, error), end; !error && it != end; it.increment(error))
+        entries.push_back(*it);
+    for (const fs::directory_entry& entry : entries) {
+        const std::u16string name = utf8Decode(entry.path().filename().string());
+        const std::u16string from = std::u16string(source) + u"\\" + name;
+        const std::u16string to = std::u16string(destination) + u"\\" + name;
+        if (entry.is_directory(error) && !entry.is_symlink(error))
+            MoveTree(from, to);
+        else
+            MoveFile(entry.path(), ToHostPath(to));
+    }
+    fs::remove(sourceHost, error);
+}
+
+bool DeleteChannelFolder(std::u16string_view folderName) {
+    if (!IsSingleFolderName(folderName))
+        return false;
+    const fs::path folder = ToHostPath(GetContentLocation() + std::u16string(kChannelsFolder) + u"\\" +
+                                       std::u16string(folderName));
+    std::error_code error;
+    for (const char* name : {"channel.xml", "favicon.ico", itemfile::kHistoryName, itemfile::kItemsInfoName,
+                             itemfile::kNewItemsName})
+        fs::remove(folder / name, error);
+    std::vector<fs::path> pictures;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (!it->is_directory(ignored) && IsItemPictureName(utf8Decode(it->path().filename().string())))
+            pictures.push_back(it->path());
+    }
+    for (const fs::path& picture : pictures)
+        fs::remove(picture, error);
+    fs::remove(folder, error);
+    return true;
+}
+
+std::u16string NewChannelFolderName(const std::vector<ChannelRecord>& channels) {
+    for (int number = 1;; ++number) {
+        const std::u16string name = u"channel" + utf8Decode(std::to_string(number));
+        const bool used = std::any_of(channels.begin(), channels.end(), [&](const ChannelRecord& channel) {
+            return channel.folderName == name;
+        });
+        if (!used)
+            return name;
+    }
+}
+
+std::u16string FolderOfPath(std::u16string_view path) {
+    const std::size_t last = path.rfind(u'\\');
+    return last == std::u16string_view::npos ? std::u16string(u"\\")
+                                             : std::u16string(path.substr(0, last + 1));
+}
+
+} // namespace fv

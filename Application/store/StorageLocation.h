@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ChannelRecords.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fv {
+
+// Device paths keep their backslashes here; ToHostPath maps them to the files under the device root.
+
+inline constexpr std::u16string_view kDefaultInstallDir = u"\\Program Files\\Lumvaleworks\\feedVolta";
+inline constexpr std::u16string_view kProgramFilesFolder = u"\\Program Files";
+// Folder made on a storage card to hold the content, after the card's root folder.
+inline constexpr std::u16string_view kCardContentFolder = u"\\Lumvaleworks feedVolta";
+// The folder of the channel folders, after the content location.
+inline constexpr std::u16string_view kChannelsFolder = u"\\Channels";
+
+// HKEY_LOCAL_MACHINE key of the installation path ("Path") and the content location ("Channels Path").
+inline constexpr std::u16string_view kProgramKey = u"Software\\Lumvaleworks\\feedVolta";
+inline constexpr std::u16string_view kInstallPathValue = u"Path";
+inline constexpr std::u16string_view kContentPathValue = u"Channels Path";
+
+// The installation folder, which holds the small configuration files. Without the key, or with a key
+// that has no usable "Path", the default installation folder.
+std::u16string GetInstallDir();
+
+// The folder that holds "\Channels": the recorded content location when it is usable, otherwise the
+// installation folder, which is then recorded. The folder exists afterwards.
+std::u16string GetContentLocation();
+
+// Makes the installation folder the content location and records it.
+std::u16string ResetContentLocation();
+
+// The storage cards for a choice list after its main-memory entry: each card's name after one space,
+// and the number of the entry (from 1) of the card that holds the content now, 0 when none does.
+struct StorageCardChoices {
+    std::vector<std::u16string> entries;
+    int selected = 0;
+};
+StorageCardChoices ListStorageCards();
+
+// Moves the content to main memory (choice 0) or to the choice-th card of ListStorageCards, and
+// records the new location. Nothing happens when the content is there already or the choice is unknown.
+void SetContentLocation(int choice);
+
+// Creates the folder path and its parents. Only a path under "\Program Files" or on a storage card
+// is accepted.
+bool EnsurePath(std::u16string_view path);
+
+// Moves every file and folder of source into destination, then removes source when it is empty.
+// Individual failures are skipped: what could not be moved stays in source.
+void MoveTree(std::u16string_view source, std::u16string_view destination);
+
+// Deletes the files the program keeps in a channel folder under "\Channels", then the folder if it is
+// empty. False, touching nothing, for a name that is not a single folder name.
+bool DeleteChannelFolder(std::u16string_view folderName);
+
+// The first of "channel1", "channel2", ... that no channel has as its folder name.
+std::u16string NewChannelFolderName(const std::vector<ChannelRecord>& channels);
+
+// The path up to and including its last backslash; "\" when it has none.
+std::u16string FolderOfPath(std::u16string_view path);
+
+} // namespace fv

@@ -1,0 +1,208 @@
+#include "store/StorageLocation.h"
+
+#include "DeviceRoot.h"
+#include "DeviceRootFixture.h"
+#include "StorageCards.h"
+#include "registry/Registry.h"
+#include "text/CodePages.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fv::RegistryRoot;
+
+class StorageLocationTest : public DeviceRootFixture {
+  protected:
+    static void SetValue(std::u16string_view name, std::u16string_view value) {
+        ASSERT_TRUE(fv::SetString(RegistryRoot::LocalMachine, fv::kProgramKey, name, value));
+    }
+    static std::u16string RecordedContentPath() {
+        std::u16string value;
+        fv::GetString(RegistryRoot::LocalMachine, fv::kProgramKey, fv::kContentPathValue, value);
+        return value;
+    }
+    static ino_t FolderIdentity(const fs::path& folder) {
+        struct stat status {};
+        EXPECT_EQ(stat(folder.c_str(), &status), 0);
+        return status.st_ino;
+    }
+    // Puts a file into the channel folder of the current content location.
+    static fs::path AddChannelFile(std::u16string_view folder, const char* name) {
+        const fs::path path =
+            fv::ToHostPath(fv::GetContentLocation() + u"\\Channels\\" + std::u16string(folder));
+        fs::create_directories(path);
+        WriteFileBytes(path / name, name);
+        return path / name;
+    }
+};
+
+TEST_F(StorageLocationTest, InstallDirDefaultsWithoutTheKeyAndLeavesNoKeyBehind) {
+    EXPECT_EQ(fv::GetInstallDir(), u"\\Program Files\\Lumvaleworks\\feedVolta");
+    EXPECT_FALSE(fv::KeyExists(RegistryRoot::LocalMachine, fv::kProgramKey));
+
+    SetValue(u"Channels Path", u"\\Program Files\\x");
+    EXPECT_EQ(fv::GetInstallDir(), u"\\Program Files\\Lumvaleworks\\feedVolta"); // key without "Path"
+    SetValue(u"Path", u"\\Storage Card\\Program Files\\feedVolta");
+    EXPECT_EQ(fv::GetInstallDir(), u"\\Storage Card\\Program Files\\feedVolta");
+}
+
+TEST_F(StorageLocationTest, FirstContentLocationIsTheInstallFolderAndIsRecorded) {
+    const std::u16string location = fv::GetContentLocation();
+    EXPECT_EQ(location, u"\\Program Files\\Lumvaleworks\\feedVolta");
+    EXPECT_TRUE(fs::is_directory(root() / "Program Files" / "Lumvaleworks" / "feedVolta"));
+    EXPECT_EQ(RecordedContentPath(), location);
+}
+
+TEST_F(StorageLocationTest, UnusableContentPathFallsBackToTheInstallFolder) {
+    for (const std::u16string bad : {u"\\My Documents\\feeds", u"\\Program Files", u"relative\\path",
+                                     u"\\Storage Card\\feeds" /* not marked as a card */}) {
+        SCOPED_TRACE(fv::utf8Encode(bad));
+        SetValue(u"Channels Path", bad);
+        EXPECT_EQ(fv::GetContentLocation(), u"\\Program Files\\Lumvaleworks\\feedVolta");
+        EXPECT_EQ(RecordedContentPath(), u"\\Program Files\\Lumvaleworks\\feedVolta");
+    }
+    EXPECT_FALSE(fs::exists(root() / "My Documents"));
+    EXPECT_FALSE(fs::exists(root() / "Storage Card"));
+}
+
+TEST_F(StorageLocationTest, RecordedContentPathKeeps126Characters) {
+    const std::u16string longPath = u"\\Program Files\\" + std::u16string(140, u'd');
+    SetValue(u"Path", longPath);
+    EXPECT_EQ(fv::ResetContentLocation(), longPath);
+    EXPECT_EQ(RecordedContentPath(), longPath.substr(0, 126));
+}
+
+TEST_F(StorageLocationTest, EnsurePathAcceptsProgramFilesAndCardsOnly) {
+    ASSERT_TRUE(fv::MarkStorageCard(u"Storage Card"));
+    const struct {
+        std::u16string path;
+        bool accepted;
+    } cases[] = {
+        {u"\\Program Files\\a\\b", true},
+        {u"\\Storage Card\\Lumvaleworks feedVolta", true},
+        {u"\\Program Files\\..\\..\\escape", true}, // ".." never leaves the device root
+        {u"\\Program Files", false},
+        {u"\\My Documents\\a", false},
+        {u"\\program files\\a", false},
+        {u"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fv::utf8Encode(c.path));
+        EXPECT_EQ(fv::EnsurePath(c.path), c.accepted);
+        if (c.accepted) {
+            EXPECT_TRUE(fs::is_directory(fv::ToHostPath(c.path)));
+        }
+    }
+    EXPECT_FALSE(fs::exists(root().parent_path() / "escape"));
+    EXPECT_FALSE(fs::exists(root() / "My Documents"));
+
+    WriteFileBytes(root() / "Program Files" / "file", "x");
+    EXPECT_FALSE(fv::EnsurePath(u"\\Program Files\\file\\sub"));
+}
+
+TEST_F(StorageLocationTest, ContentMovesToACardAndBack) {
+    ASSERT_TRUE(fv::MarkStorageCard(u"CF Card"));
+    ASSERT_TRUE(fv::MarkStorageCard(u"Storage Card"));
+    AddChannelFile(u"channel1", "items_info.dt");
+    AddChannelFile(u"channel1", "1_1.jpg");
+    AddChannelFile(u"channel2", "channel.xml");
+
+    fv::StorageCardChoices choices = fv::ListStorageCards();
+    EXPECT_EQ(choices.entries, (std::vector<std::u16string>{u" CF Card", u" Storage Card"}));
+    EXPECT_EQ(choices.selected, 0);
+
+    fv::SetContentLocation(2);
+    const fs::path card = root() / "Storage Card" / "Lumvaleworks feedVolta" / "Channels";
+    EXPECT_EQ(fv::GetContentLocation(), u"\\Storage Card\\Lumvaleworks feedVolta");
+    EXPECT_EQ(ReadFileBytes(card / "channel1" / "items_info.dt"), "items_info.dt");
+    EXPECT_TRUE(fs::exists(card / "channel1" / "1_1.jpg"));
+    EXPECT_TRUE(fs::exists(card / "channel2" / "channel.xml"));
+    const fs::path main = root() / "Program Files" / "Lumvaleworks" / "feedVolta";
+    EXPECT_FALSE(fs::exists(main / "Channels"));
+    EXPECT_EQ(fv::ListStorageCards().selected, 2);
+
+    fv::SetContentLocation(0);
+    EXPECT_EQ(fv::GetContentLocation(), u"\\Program Files\\Lumvaleworks\\feedVolta");
+    EXPECT_TRUE(fs::exists(main / "Channels" / "channel1" / "items_info.dt"));
+    EXPECT_FALSE(fs::exists(root() / "Storage Card" / "Lumvaleworks feedVolta"));
+    EXPECT_TRUE(fv::IsStorageCardFolder(u"\\Storage Card")); // the card itself stays
+
+    // Main memory again: nothing moves, the folder stays the same folder.
+    const auto before = FolderIdentity(main / "Channels" / "channel1");
+    fv::SetContentLocation(0);
+    EXPECT_EQ(FolderIdentity(main / "Channels" / "channel1"), before);
+    EXPECT_TRUE(fs::exists(main / "Channels" / "channel2" / "channel.xml"));
+}
+
+TEST_F(StorageLocationTest, ProgramOnTheCardKeepsItsContentInItsOwnFolder) {
+    ASSERT_TRUE(fv::MarkStorageCard(u"Storage Card"));
+    ASSERT_TRUE(fv::MarkStorageCard(u"Storage Card2"));
+    SetValue(u"Path", u"\\Storage Card2\\Program Files\\feedVolta");
+    SetValue(u"Channels Path", u"\\Program Files\\Lumvaleworks\\feedVolta");
+    AddChannelFile(u"channel1", "favicon.ico");
+
+    fv::SetContentLocation(2);
+    EXPECT_EQ(fv::GetContentLocation(), u"\\Storage Card2\\Program Files\\feedVolta");
+    EXPECT_TRUE(fs::exists(root() / "Storage Card2" / "Program Files" / "feedVolta" / "Channels" /
+                           "channel1" / "favicon.ico"));
+
+    // The card whose name the installation's card only begins with is another card.
+    fv::SetContentLocation(1);
+    EXPECT_EQ(fv::GetContentLocation(), u"\\Storage Card\\Lumvaleworks feedVolta");
+}
+
+TEST_F(StorageLocationTest, DeletingAChannelFolderRemovesOnlyTheProgramsFiles) {
+    for (const char* name :
+         {"channel.xml", "favicon.ico", "history.dt", "items_info.dt", "new_items.dt", "3_1.jpg", "3_12.JPG"})
+        AddChannelFile(u"channel3", name);
+    EXPECT_TRUE(fv::DeleteChannelFolder(u"channel3"));
+    EXPECT_FALSE(fs::exists(fv::ToHostPath(fv::GetContentLocation() + u"\\Channels\\channel3")));
+
+    const fs::path kept = AddChannelFile(u"channel4", "notes.txt");
+    AddChannelFile(u"channel4", "picture.jpg");
+    AddChannelFile(u"channel4", "items_info.dt");
+    EXPECT_TRUE(fv::DeleteChannelFolder(u"channel4"));
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_TRUE(fs::exists(kept.parent_path() / "picture.jpg"));
+    EXPECT_FALSE(fs::exists(kept.parent_path() / "items_info.dt"));
+}
+
+TEST_F(StorageLocationTest, DeletingRefusesNamesThatLeaveTheChannelsFolder) {
+    const fs::path location = fv::ToHostPath(fv::GetContentLocation());
+    AddChannelFile(u"channel1", "channel.xml");
+    WriteFileBytes(location / "channel.xml", "outside");
+    WriteFileBytes(location / "Channels" / "items_info.dt", "outside");
+    for (const std::u16string name : {u"", u".", u"..", u"..\\..", u"channel1\\..", u"a/b", u"\\channel1"}) {
+        SCOPED_TRACE(fv::utf8Encode(name));
+        EXPECT_FALSE(fv::DeleteChannelFolder(name));
+    }
+    EXPECT_TRUE(fs::exists(location / "channel.xml"));
+    EXPECT_TRUE(fs::exists(location / "Channels" / "items_info.dt"));
+    EXPECT_TRUE(fs::exists(location / "Channels" / "channel1" / "channel.xml"));
+}
+
+TEST_F(StorageLocationTest, NewFolderNameReusesTheFirstFreeNumber) {
+    std::vector<fv::ChannelRecord> channels(3);
+    channels[0].folderName = u"channel1";
+    channels[1].folderName = u"channel2";
+    channels[2].folderName = u"channel3";
+    EXPECT_EQ(fv::NewChannelFolderName({}), u"channel1");
+    EXPECT_EQ(fv::NewChannelFolderName(channels), u"channel4");
+    channels.erase(channels.begin() + 1); // channel 2 of three deleted
+    EXPECT_EQ(fv::NewChannelFolderName(channels), u"channel2");
+    channels[0].folderName = u"Channel1"; // names compare exactly
+    EXPECT_EQ(fv::NewChannelFolderName(channels), u"channel1");
+}
+
+TEST_F(StorageLocationTest, FolderOfPathKeepsTheLastBackslash) {
+    EXPECT_EQ(fv::FolderOfPath(u"\\Program Files\\x\\Channels\\channel1\\channel.xml"),
+              u"\\Program Files\\x\\Channels\\channel1\\");
+    EXPECT_EQ(fv::FolderOfPath(u"\\file"), u"\\");
+    EXPECT_EQ(fv::FolderOfPath(u"file"), u"\\");
+    EXPECT_EQ(fv::FolderOfPath(u"a\\b\\"), u"a\\b\\");
+}
+
+} // namespace
