@@ -50,7 +50,7 @@ OpenDatabaseResult ReadDatabase(std::u16string_view name, std::vector<ObjectReco
 // database (RecreateDatabase, OpenDatabase, AppendRecord for each record, Commit) leaves either the old
 // or the new content whole. Other writers wait for it (up to a few seconds) and then fail.
 class ObjectStoreTransaction {
-public:
+  public:
     ObjectStoreTransaction();
     ~ObjectStoreTransaction();
     ObjectStoreTransaction(const ObjectStoreTransaction&) = delete;
@@ -78,7 +78,7 @@ public:
     // Discards every change; also done by the destructor when Commit has not succeeded.
     void Rollback();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -27,7 +27,8 @@ bool DeleteKey(RegistryRoot root, std::u16string_view path);
 
 // Setting a value creates the key (and its parents) when missing and replaces a value of the same name,
 // whatever its type. Getting fails when the key or the value is missing or the value has the other type.
-bool SetString(RegistryRoot root, std::u16string_view path, std::u16string_view name, std::u16string_view value);
+bool SetString(RegistryRoot root, std::u16string_view path, std::u16string_view name,
+               std::u16string_view value);
 bool GetString(RegistryRoot root, std::u16string_view path, std::u16string_view name, std::u16string& value);
 bool SetDword(RegistryRoot root, std::u16string_view path, std::u16string_view name, std::uint32_t value);
 bool GetDword(RegistryRoot root, std::u16string_view path, std::u16string_view name, std::uint32_t& value);

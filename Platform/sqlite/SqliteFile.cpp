@@ -1,0 +1,115 @@
+#include "SqliteFile.h"
+
+#include <sqlite3.h>
+
+namespace fv {
+
+SqliteFile::~SqliteFile() {
+    // Statements are finalised by their owners before the file closes; close_v2 copes if one is not.
+    sqlite3_close_v2(db_);
+}
+
+int SqliteFile::Open(const std::filesystem::path& file, const char* schema) {
+    if (db_)
+        return SQLITE_MISUSE;
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    int rc = sqlite3_open_v2(file.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db_, kSqliteBusyTimeoutMs);
+        // The write-ahead log lets readers go on while one process writes; the mode stays with the file.
+        rc = Execute("PRAGMA journal_mode=WAL");
+    }
+    if (rc == SQLITE_OK)
+        rc = createSchemaOnce(schema);
+    // A connection that failed to open is closed at once, so that handle() tells whether it is usable.
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    return rc;
+}
+
+int SqliteFile::readUserVersion(std::int64_t& version) {
+    SqliteStatement statement(*this, "PRAGMA user_version");
+    int rc = statement.prepared();
+    if (rc == SQLITE_OK)
+        rc = statement.Step();
+    if (rc != SQLITE_ROW)
+        return rc;
+    version = statement.ColumnInt(0);
+    return SQLITE_OK;
+}
+
+int SqliteFile::createSchemaOnce(const char* schema) {
+    // user_version 0 means a new file. Two processes may find it new at once: the check is repeated
+    // inside the write transaction so that only one of them creates the tables.
+    std::int64_t version = 0;
+    int rc = readUserVersion(version);
+    if (rc != SQLITE_OK || version != 0)
+        return rc;
+    rc = Execute("BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK)
+        return rc;
+    rc = readUserVersion(version);
+    if (rc == SQLITE_OK && version == 0) {
+        rc = Execute(schema);
+        if (rc == SQLITE_OK)
+            rc = Execute("PRAGMA user_version=1");
+    }
+    if (rc == SQLITE_OK)
+        rc = Execute("COMMIT");
+    if (rc != SQLITE_OK)
+        Execute("ROLLBACK");
+    return rc;
+}
+
+int SqliteFile::Execute(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+}
+
+SqliteStatement::SqliteStatement(const SqliteFile& file, const char* sql)
+    : prepared_(sqlite3_prepare_v2(file.handle(), sql, -1, &statement_, nullptr)) {}
+
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(statement_);
+}
+
+void SqliteStatement::BindInt(int index, std::int64_t value) {
+    sqlite3_bind_int64(statement_, index, value);
+}
+
+void SqliteStatement::BindText(int index, std::string_view utf8) {
+    sqlite3_bind_text64(statement_, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void SqliteStatement::BindBlob(int index, std::string_view bytes) {
+    // A zero-length blob still binds as a blob, not as NULL: data must not be a null pointer.
+    static const char empty = 0;
+    sqlite3_bind_blob64(statement_, index, bytes.empty() ? &empty : bytes.data(), bytes.size(),
+                        SQLITE_TRANSIENT);
+}
+
+int SqliteStatement::Step() {
+    return statement_ ? sqlite3_step(statement_) : SQLITE_MISUSE;
+}
+
+void SqliteStatement::Reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+std::int64_t SqliteStatement::ColumnInt(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}
+
+std::string_view SqliteStatement::ColumnBlob(int column) const {
+    const void* data = sqlite3_column_blob(statement_, column);
+    const int size = sqlite3_column_bytes(statement_, column);
+    if (!data || size <= 0)
+        return {};
+    return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
+}
+
+} // namespace fv

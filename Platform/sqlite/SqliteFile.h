@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace fv {
+
+// A connection to one of the platform's SQLite files, opened for one operation and closed with the
+// object. Several processes share the files: the journal is a write-ahead log and a connection waits
+// up to kSqliteBusyTimeoutMs for another writer before a statement fails.
+class SqliteFile {
+  public:
+    static constexpr int kSqliteBusyTimeoutMs = 5000;
+
+    SqliteFile() = default;
+    ~SqliteFile();
+    SqliteFile(const SqliteFile&) = delete;
+    SqliteFile& operator=(const SqliteFile&) = delete;
+
+    // Opens the file, creating it and its folders when missing, and runs schema (several statements)
+    // the first time the file is used. Gives an SQLite result code; after a failure handle() is null.
+    int Open(const std::filesystem::path& file, const char* schema);
+
+    // Runs statements without parameters (BEGIN IMMEDIATE, COMMIT...). Gives an SQLite result code.
+    int Execute(const char* sql);
+
+    sqlite3* handle() const { return db_; }
+
+  private:
+    int readUserVersion(std::int64_t& version);
+    int createSchemaOnce(const char* schema);
+
+    sqlite3* db_ = nullptr;
+};
+
+// A prepared statement with bound parameters; finalised with the object.
+class SqliteStatement {
+  public:
+    SqliteStatement(const SqliteFile& file, const char* sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // The result of preparing: SQLITE_OK when the statement can run.
+    int prepared() const { return prepared_; }
+
+    // Parameters are numbered from 1.
+    void BindInt(int index, std::int64_t value);
+    void BindText(int index, std::string_view utf8);
+    void BindBlob(int index, std::string_view bytes);
+
+    // SQLITE_ROW while rows come, SQLITE_DONE at the end, an error code otherwise.
+    int Step();
+    // Makes the statement ready to run again with new parameters.
+    void Reset();
+
+    std::int64_t ColumnInt(int column) const;
+    std::string_view ColumnBlob(int column) const;
+
+  private:
+    sqlite3_stmt* statement_ = nullptr;
+    int prepared_;
+};
+
+} // namespace fv
