@@ -1,5 +1,6 @@
 // The reading benchmark: for RSS 2.0 documents of several sizes, how fast and in how much memory our
-// reader turns the document into new_items.dt, how long the merge into items_info.dt takes, and how
+// reader turns the document into new_items.dt, how long the merge into items_info.dt takes, how the next
+// refresh of the same document fares when every item is known (the known items are loaded), and how
 // xmllint (libxml2, streaming) and xmlwf (expat) fare on the same file. Every program runs in a process
 // of its own; its peak memory is that process's maximum resident set size. Figures only.
 //
@@ -136,6 +137,7 @@ bool MeasureDocument(const Options& options, const fs::path& readOnce, long item
 
     Figures read{"ReadRssDocument -> new_items.dt"};
     Figures merge{"MergeNewItems mode 1 -> items_info.dt"};
+    Figures reread{"ReadRssDocument again, every item known"};
     Figures xmllint{"xmllint --stream --noout"};
     Figures xmlwf{"xmlwf"};
     Figures xmlwfRead{"xmlwf -r (read calls instead of mmap)"};
@@ -150,12 +152,14 @@ bool MeasureDocument(const Options& options, const fs::path& readOnce, long item
         newItemsSize = fs::exists(newItems) ? fs::file_size(newItems) : 0;
         Record(merge, RunChild({readOnce.string(), "merge", itemsInfo.string(), "1"}, log), first);
         itemFilesRight = itemFilesRight && ItemFileCount(itemsInfo) == itemCount;
+        Record(reread, RunChild({readOnce.string(), "read", document.string()}, log), first);
+        itemFilesRight = itemFilesRight && ItemFileCount(newItems) == 0;
         Record(xmllint, RunChild({"xmllint", "--stream", "--noout", document.string()}, log), first);
         Record(xmlwf, RunChild({"xmlwf", document.string()}, log), first);
         Record(xmlwfRead, RunChild({"xmlwf", "-r", document.string()}, log), first);
     }
     if (!itemFilesRight && read.problem.empty())
-        read.problem = "item count differs from " + std::to_string(itemCount);
+        read.problem = "item counts differ from " + std::to_string(itemCount) + " new, then 0 new";
 
     char sizeText[32];
     std::snprintf(sizeText, sizeof sizeText, "%.1f MB", Megabytes(size));
@@ -164,15 +168,16 @@ bool MeasureDocument(const Options& options, const fs::path& readOnce, long item
     char newItemsText[32];
     std::snprintf(newItemsText, sizeof newItemsText, "%.1f MB", Megabytes(newItemsSize));
     PrintRow("  new_items.dt", newItemsText, merge, std::nullopt);
+    PrintRow("", "", reread, size);
     PrintRow("", "", xmllint, size);
     PrintRow("", "", xmlwf, size);
     PrintRow("", "", xmlwfRead, size);
-    for (const Figures* figures : {&read, &merge, &xmllint, &xmlwf, &xmlwfRead})
+    for (const Figures* figures : {&read, &merge, &reread, &xmllint, &xmlwf, &xmlwfRead})
         wholeProcessPeaks = wholeProcessPeaks || !figures->peakOfProgramAlone;
     std::fflush(stdout);
 
     fs::remove_all(channel);
-    return itemFilesRight && read.problem.empty() && merge.problem.empty();
+    return itemFilesRight && read.problem.empty() && merge.problem.empty() && reread.problem.empty();
 }
 
 } // namespace
