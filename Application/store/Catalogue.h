@@ -1,0 +1,69 @@
+#pragma once
+
+#include "CatalogueBackgroundTasks.h"
+#include "ChannelRecords.h"
+#include "FeedItem.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace fv {
+
+struct AppSettings;
+
+// What the next refresh run is to refresh: one channel, or one group with the group flag.
+struct RefreshRequest {
+    std::int32_t index = 0; // channel index, or group position with the group flag
+    bool group = false;
+    bool background = false;
+};
+
+// The in-memory owner of the groups and channels, in their current order, and of the items of the
+// channel shown. Channels are addressed by their index in the channel array, groups by their position;
+// both change when the arrays are reordered, so nothing keeps a pointer into them.
+//
+// Two orders: the custom order, which the user arranges and the databases hold, and the name order,
+// applied on top of it while the permutations exist (the custom-sort byte of the settings is 0 then).
+//
+// Locking: every catalogue operation holds structureLock while it runs. The refresh worker holds it for
+// its work on a channel (reading the channel's record, writing back its title, all-read flag, ttl and
+// last refresh), so that no channel is moved or removed under it and no text is read while it is
+// rewritten. Code that reads the arrays directly on one thread while a refresh runs on another takes the
+// lock too. The lock is recursive: an operation may call another.
+struct ChannelCatalogue {
+    explicit ChannelCatalogue(AppSettings& appSettings) : settings(appSettings) {}
+    ChannelCatalogue(const ChannelCatalogue&) = delete;
+    ChannelCatalogue& operator=(const ChannelCatalogue&) = delete;
+
+    std::int32_t groupCursor = 0; // position of NextGroup
+    // Present only while the name order is applied: entry k is the custom position of the channel (the
+    // group) now at position k.
+    std::optional<std::vector<std::int32_t>> channelPermutation;
+    std::optional<std::vector<std::int32_t>> groupPermutation;
+    std::vector<GroupRecord> groups;
+    std::vector<ChannelRecord> channels;
+    std::int32_t channelCursor = 0; // position of NextChannelOfGroup
+    FeedItemList items;             // items of the current channel
+    std::int32_t currentChannel = -1;
+    RefreshRequest refreshRequest;
+    AppSettings& settings; // not owned
+
+    mutable std::recursive_mutex structureLock;
+    // Declared last so that it is destroyed first: the catalogue waits for its merges before the rest
+    // goes away.
+    CatalogueBackgroundTasks backgroundMerges;
+};
+
+using CatalogueLock = std::lock_guard<std::recursive_mutex>;
+
+inline std::int32_t ChannelCount(const ChannelCatalogue& catalogue) {
+    return static_cast<std::int32_t>(catalogue.channels.size());
+}
+
+inline std::int32_t GroupCount(const ChannelCatalogue& catalogue) {
+    return static_cast<std::int32_t>(catalogue.groups.size());
+}
+
+} // namespace fv

@@ -1,0 +1,91 @@
+#include "store/CatalogueStorage.h"
+
+#include "CatalogueFixture.h"
+#include "store/CatalogueOrder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace fv;
+
+class CatalogueStorageTest : public CatalogueFixture {
+  protected:
+    // Stores groups "b" (id 1) and "a" (id 2) and channels "y" in b, "x" in a, "w" of no group; every
+    // channel refreshed at 2024-03-05 10:20:30 and not all read; "x" has its item file.
+    void storeCatalogue() {
+        addChannel(u"b", u"y");
+        addChannel(u"a", u"x");
+        addChannel(u"", u"w");
+        for (ChannelRecord& channel : catalogue.channels) {
+            channel.lastRefresh = {2024, 3, 2, 5, 10, 20, 30, 0};
+            channel.allRead = false;
+        }
+        makeChannelFolder(catalogue.channels[1].folderName);
+        ASSERT_TRUE(SaveGroups(catalogue));
+        ASSERT_TRUE(SaveChannels(catalogue));
+    }
+};
+
+TEST_F(CatalogueStorageTest, ACatalogueLoadsAsSavedAndChannelsWithoutItemsCountAsNeverRefreshed) {
+    storeCatalogue();
+
+    const auto loaded = CreateCatalogue(settings);
+
+    EXPECT_EQ(loaded->groups, catalogue.groups);
+    ASSERT_EQ(loaded->channels.size(), 3u);
+    EXPECT_EQ(loaded->channels[1], catalogue.channels[1]);
+    for (const std::size_t index : {0u, 2u}) {
+        const ChannelRecord& channel = loaded->channels[index];
+        EXPECT_TRUE(channel.allRead);
+        EXPECT_EQ(channel.lastRefresh, (SystemTime{0, 0, 2, 0, 0, 0, 30, 0}));
+        EXPECT_EQ(channel.title, catalogue.channels[index].title);
+    }
+    EXPECT_EQ(loaded->currentChannel, -1);
+    EXPECT_FALSE(IsNameOrderApplied(*loaded));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(CatalogueStorageTest, TheNameOrderIsAppliedOnLoadingAndNeverStored) {
+    storeCatalogue();
+    settings.customSort = 0;
+
+    const auto loaded = CreateCatalogue(settings);
+
+    ASSERT_TRUE(IsNameOrderApplied(*loaded));
+    std::vector<std::u16string> titles;
+    for (const ChannelRecord& channel : loaded->channels)
+        titles.push_back(channel.title);
+    EXPECT_EQ(titles, (std::vector<std::u16string>{u"w", u"x", u"y"}));
+    EXPECT_EQ(loaded->groups[0].name, u"a");
+
+    ASSERT_TRUE(SaveGroups(*loaded));
+    ASSERT_TRUE(SaveChannels(*loaded));
+    std::vector<ChannelRecord> storedChannels;
+    std::vector<GroupRecord> storedGroups;
+    LoadChannelRecords(storedChannels);
+    LoadGroupRecords(storedGroups);
+    EXPECT_EQ(storedGroups, catalogue.groups);
+    ASSERT_EQ(storedChannels.size(), 3u);
+    EXPECT_EQ(storedChannels[0].title, u"y");
+    EXPECT_EQ(storedChannels[1].title, u"x");
+    EXPECT_EQ(storedChannels[2].title, u"w");
+}
+
+TEST_F(CatalogueStorageTest, AFreshDeviceGivesAnEmptyCatalogueSilently) {
+    const auto loaded = CreateCatalogue(settings);
+    EXPECT_TRUE(loaded->channels.empty());
+    EXPECT_TRUE(loaded->groups.empty());
+    EXPECT_TRUE(messages().empty());
+
+    ASSERT_TRUE(SaveGroups(*loaded));
+    ASSERT_TRUE(SaveChannels(*loaded));
+    catalogue.channels.resize(1);
+    catalogue.groups.resize(1);
+    EXPECT_TRUE(LoadChannels(catalogue));
+    EXPECT_TRUE(LoadGroups(catalogue));
+    EXPECT_TRUE(catalogue.channels.empty());
+    EXPECT_TRUE(catalogue.groups.empty());
+}
+
+} // namespace
