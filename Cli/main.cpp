@@ -1,3 +1,4 @@
+#include "CatalogueCommands.h"
 #include "ParseCommand.h"
 
 #include <clocale>
@@ -10,7 +11,21 @@ namespace {
 
 constexpr const char* kUsage = "usage: feedVoltaCli COMMAND [ARGS]\n"
                                "commands:\n"
-                               "  parse FILE [--folder DIR] [--mode 1|2|3] [--title] [--quiet]\n";
+                               "  parse FILE [--folder DIR] [--mode 1|2|3] [--title] [--quiet]\n"
+                               "  import FILE.opml [--root DIR]\n"
+                               "  export FILE.opml [--root DIR]\n"
+                               "  add URL [--group NAME] --no-refresh [--root DIR]\n"
+                               "  list [--json] [--root DIR]\n"
+                               "  groups [--json] [--root DIR]\n"
+                               "  rename-channel INDEX TITLE [--root DIR]\n"
+                               "  delete-channel INDEX [--root DIR]\n"
+                               "  add-group NAME [--root DIR]\n"
+                               "  rename-group POS NAME [--root DIR]\n"
+                               "  delete-group POS [--root DIR]\n"
+                               "  move-channel FROM TO GROUPPOS [--root DIR]\n"
+                               "  sort name|custom [--root DIR]\n"
+                               "  settings [--json] [--root DIR]\n"
+                               "  set KEY VALUE [--root DIR]\n";
 
 } // namespace
 
@@ -24,6 +39,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "parse")
         return fv::cli::RunParseCommand(args);
+    if (fv::cli::IsCatalogueCommand(command))
+        return fv::cli::RunCatalogueCommand(command, args);
     std::cerr << "feedVoltaCli: unknown command '" << command << "'\n" << kUsage;
     return 2;
 }

@@ -1,0 +1,364 @@
+#include "CatalogueCommands.h"
+
+#include "CliSession.h"
+#include "JsonLine.h"
+#include "SettingsCommands.h"
+#include "dialogs/OpmlImport.h"
+#include "dialogs/OpmlWriter.h"
+#include "feed/OpmlReader.h"
+#include "store/CatalogueChannels.h"
+#include "store/CatalogueGroups.h"
+#include "store/CatalogueItems.h"
+#include "store/CatalogueOrder.h"
+#include "store/CatalogueStorage.h"
+#include "store/ItemFiles.h"
+#include "store/StorageLocation.h"
+#include "text/CodePages.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace fv::cli {
+namespace {
+
+using CommandArgs = std::vector<std::string>;
+
+int Usage(std::string_view usage) {
+    return Fail("usage: feedVoltaCli " + std::string(usage) + " [--root DIR]");
+}
+
+// The exit code once the command's saves are done: 2 when one failed or the store reported an error.
+int Saved(const CollectedMessages& messages, bool saved) {
+    if (!saved || messages.any())
+        return Fail(messages.describe("cannot save the catalogue"));
+    return 0;
+}
+
+std::optional<std::int32_t> ParseIndex(const std::string& text, std::int32_t min, std::int32_t max) {
+    const auto number = ParseNumber(text, min, max);
+    if (!number)
+        return std::nullopt;
+    return static_cast<std::int32_t>(*number);
+}
+
+int BadIndex(std::string_view what, const std::string& text, std::int32_t min, std::int32_t max) {
+    if (max < min)
+        return Fail("no " + std::string(what) + " " + text + ": there are none");
+    return Fail(std::string(what) + " " + text + " is out of range (" + std::to_string(min) + " to " +
+                std::to_string(max) + ")");
+}
+
+int ImportCommand(const CommandArgs& args, const CollectedMessages& messages) {
+    if (args.size() != 1)
+        return Usage("import FILE.opml");
+    const std::filesystem::path file = args[0];
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return Fail("cannot open " + args[0]);
+    OpmlEntryList entries;
+    if (!ReadOpmlFile(entries, file))
+        return Fail(args[0] + ": Error in file struct.");
+    Device device;
+    if (!OpenDevice(device, messages))
+        return 2;
+    const int added = ImportOpmlEntries(*device.catalogue, entries);
+    // Groups first: a stored channel never names a group that is not stored.
+    const bool saved = SaveGroups(*device.catalogue) && SaveChannels(*device.catalogue);
+    if (const int code = Saved(messages, saved); code != 0)
+        return code;
+    std::cout << added << (added == 1 ? " channel" : " channels") << " added\n";
+    return 0;
+}
+
+int ExportCommand(const CommandArgs& args, const CollectedMessages& messages) {
+    if (args.size() != 1)
+        return Usage("export FILE.opml");
+    Device device;
+    if (!OpenDevice(device, messages))
+        return 2;
+    if (!WriteOpmlFile(*device.catalogue, args[0]))
+        return Fail("cannot write " + args[0]);
+    std::cout << "Channels exported successfully.\n";
+    return 0;
+}
+
+int AddCommand(const CommandArgs& args, const CollectedMessages& messages) {
+    constexpr std::string_view usage = "add URL [--group NAME] --no-refresh";
+    std::optional<std::string> url;
+    std::optional<std::string> groupName;
+    bool noRefresh = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--group" && i + 1 < args.size() && !groupName)
+            groupName = args[++i];
+        else if (args[i] == "--no-refresh")
+            noRefresh = true;
+        else if (!url && !args[i].starts_with("--"))
+            url = args[i];
+        else
+            return Usage(usage);
+    }
+    if (!url || url->empty())
+        return Usage(usage);
+    if (!noRefresh)
+        return Fail("adding with a refresh is not available yet; add --no-refresh");
+    if (groupName && groupName->empty())
+        return Fail("the group name is empty");
+
+    Device device;
+    if (!OpenDevice(device, messages))
+        return 2;
+    ChannelCatalogue& catalogue = *device.catalogue;
+    const std::int32_t groupsBefore = GroupCount(catalogue);
+    const std::int32_t groupId = groupName ? FindOrAddGroup(catalogue, utf8Decode(*groupName)) : 0;
+    AddChannel(catalogue, utf8Decode(*url), groupId, {});
+    const bool groupAdded = GroupCount(catalogue) != groupsBefore;
+    const bool saved = (!groupAdded || SaveGroups(catalogue)) && SaveChannels(catalogue);
+    if (const int code = Saved(messages, saved); code != 0)
+        return code;
+    // The new channel is the last of the custom order; the name order may show it elsewhere.
+    std::cout << "Channel added at index " << CurrentIndexOfCustom(catalogue, ChannelCount(catalogue) - 1)
+              << ".\n";
+    return 0;
+}
+
+int ListCommand(const CommandArgs& args, const CollectedMessages& messages) {
+    const bool json = args.size() == 1 && args[0] == "--json";
+    if (!args.empty() && !json)
+        return Usage("list [--json]");
+    Device device;
+    if (!OpenDevice(device, messages))
+        return 2;
+    const ChannelCatalogue& catalogue = *device.catalogue;
+    const std::u16string contentLocation = GetContentLocation();
+    for (std::int32_t index = 0; index < ChannelCount(catalogue); ++index) {
+        const ChannelRecord& channel = catalogue.channels[index];
+        const std::int32_t groupPosition = GroupIndexOfId(catalogue, channel.groupId);
+        const std::u16string group = groupPosition >= 0 ? catalogue.groups[groupPosition].name : u"";
+        const std::int32_t unread = ReadItemFileCount(ChannelItemsPath(contentLocation, channel.folderName));
+        const std::optional<std::string> lastRefresh = FormatMinuteTime(channel.lastRefresh);
+        const int mode = static_cast<int>(channel.refreshMode);
+        if (json) {
+            JsonLine line;
+            line.add("index", index).add("group", group).add("title", channel.title).add("url", channel.url);
+            line.add("folder", channel.folderName)
+                .add("unread", unread)
+                .add("all_read", channel.allRead ? 1 : 0);
+            if (lastRefresh)
+                line.addUtf8("last_refresh", *lastRefresh);
+            else
+                line.addNull("last_refresh");
+            line.add("interval", channel.refreshInterval).add("mode", mode);
+            std::cout << line.str() << '\n';
+        } else {
+            std::cout << index << '\t' << utf8Encode(group) << '\t' << utf8Encode(channel.title) << '\t'
+                      << utf8Encode(channel.url) << '\t' << utf8Encode(channel.folderName) << '\t' << unread
+                      << '\t' << (channel.allRead ? 1 : 0) << '\t' << lastRefresh.value_or("-") << '\t'
+                      << channel.refreshInterval << '\t' << mode << '\n';
+        }
+    }
+    return 0;
+}
+
+int GroupsCommand(const CommandArgs& args, const CollectedMessages& messages) {
+    const bool json = args.size() == 1 && args[0] == "--json";
+    if (!args.empty() && !json)
+        return Usage("groups [--json]");
+    Device device;
+    if (!OpenDevice(device, messages))
+        return 2;
+    const ChannelCatalogue& catalogue = *device.catalogue;
+    for (std::int32_t position = 0; position < GroupCount(catalogue); ++position) {
+        const GroupRecord& group = catalogue.groups[position];
+        if (json)
+            std::cout
+                << JsonLine().add("position", position).add("id", group.id).add("name", group.name).str()
+                << '\n';
+        else
+            std::cout << position << '\t' << group.id << '\t' << utf8Encode(group.name) << '\n';
+    }
+    return 0;
+}
+
+int RenameChannelCommand(const CommandArgs& args, const CollectedMessages& messages) {
+    if (args.size() != 2)
+        return Usage("rename-channel INDEX TITLE");
+    if (args[1].empty())
+        return Fail("the title is empty");
+    Device device;
+    if (!OpenDevice(device, messages))
+        return 2;
+    ChannelCatalogue& catalogue = *device.catalogue;
+    const auto index = ParseIndex(args[0], 0, ChannelCount(catalogue) - 1);
+    if (!index)
+        return BadIndex("channel", args[0], 0, ChannelCount(catalogue) - 1);
+    const TreePosition position = TreePositionOf(catalogue, *index);
+    // A channel whose group is missing from the catalogue has no place in the tree to rename it by.
+    if (ChannelIndexAt(catalogue, position.group, position.child) != *index)
+        return Fail("channel " + args[0] + " belongs to a group that does not exist");
+    RenameChannel(catalogue, position.group, position.child, utf8Decode(args[1]));
+    return Saved(messages, SaveChannels(catalogue));
+}
+
+int DeleteChannelCommand(const CommandArgs& args, const CollectedMessages& messages) {
+    if (args.size() != 1)
+        return Usage("delete-channel INDEX");
+    Device device;
+    if (!OpenDevice(device, messages))
+        return 2;
+    ChannelCatalogue& catalogue = *device.catalogue;
+    const auto index = ParseIndex(args[0], 0, ChannelCount(catalogue) - 1);
+    if (!index)
+        return BadIndex("channel", args[0], 0, ChannelCount(catalogue) - 1);
+    DeleteChannel(catalogue, kChannelIndexGiven, *index);
+    return Saved(messages, SaveChannels(catalogue));
+}
+
+int AddGroupCommand(const CommandArgs& args, const CollectedMessages& messages) {
+    if (args.size() != 1)
+        return Usage("add-group NAME");
+    if (args[0].empty())
+        return Fail("the group name is empty");
+    Device device;
+    if (!OpenDevice(device, messages))
+        return 2;
+    AddGroup(*device.catalogue, GroupCount(*device.catalogue), utf8Decode(args[0]));
+    return Saved(messages, SaveGroups(*device.catalogue));
+}
+
+int RenameGroupCommand(const CommandArgs& args, const CollectedMessages& messages) {
+    if (args.size() != 2)
+        return Usage("rename-group POS NAME");
+    if (args[1].empty())
+        return Fail("the group name is empty");
+    Device device;
+    if (!OpenDevice(device, messages))
+        return 2;
+    ChannelCatalogue& catalogue = *device.catalogue;
+    const auto position = ParseIndex(args[0], 0, GroupCount(catalogue) - 1);
+    if (!position)
+        return BadIndex("group", args[0], 0, GroupCount(catalogue) - 1);
+    RenameGroup(catalogue, *position, utf8Decode(args[1]));
+    return Saved(messages, SaveGroups(catalogue));
+}
+
+int DeleteGroupCommand(const CommandArgs& args, const CollectedMessages& messages) {
+    if (args.size() != 1)
+        return Usage("delete-group POS");
+    Device device;
+    if (!OpenDevice(device, messages))
+        return 2;
+    ChannelCatalogue& catalogue = *device.catalogue;
+    const auto position = ParseIndex(args[0], 0, GroupCount(catalogue) - 1);
+    if (!position)
+        return BadIndex("group", args[0], 0, GroupCount(catalogue) - 1);
+    DeleteGroup(catalogue, *position);
+    // Channels first: should the second save fail, the group stays, empty, instead of its channels
+    // staying without their group.
+    return Saved(messages, SaveChannels(catalogue) && SaveGroups(catalogue));
+}
+
+int MoveChannelCommand(const CommandArgs& args, const CollectedMessages& messages) {
+    if (args.size() != 3)
+        return Usage("move-channel FROM TO GROUPPOS");
+    Device device;
+    if (!OpenDevice(device, messages))
+        return 2;
+    ChannelCatalogue& catalogue = *device.catalogue;
+    const std::int32_t count = ChannelCount(catalogue);
+    const auto from = ParseIndex(args[0], 0, count - 1);
+    if (!from)
+        return BadIndex("channel", args[0], 0, count - 1);
+    const auto to = ParseIndex(args[1], 0, count);
+    if (!to)
+        return BadIndex("target position", args[1], 0, count);
+    const auto groupPosition = ParseIndex(args[2], -1, GroupCount(catalogue) - 1);
+    if (!groupPosition)
+        return BadIndex("group position", args[2], -1, GroupCount(catalogue) - 1);
+    // As in the tree: moving while sorted by name makes the name order the custom order first.
+    const bool adopted = IsNameOrderApplied(catalogue);
+    AdoptNameOrder(catalogue);
+    const std::int32_t newIndex = MoveChannel(catalogue, *from, *to, *groupPosition);
+    bool saved = true;
+    if (adopted)
+        saved = SaveGroups(catalogue) && SaveChannels(catalogue) && SaveSettings(device.settings);
+    if (const int code = Saved(messages, saved); code != 0)
+        return code;
+    std::cout << newIndex << '\n';
+    return 0;
+}
+
+// As the View menu's "By Name" and "Custom": the selected channel follows its channel into the other
+// order and setting.conf is written; choosing the order in force changes nothing.
+int SortCommand(const CommandArgs& args, const CollectedMessages& messages) {
+    if (args.size() != 1 || (args[0] != "name" && args[0] != "custom"))
+        return Usage("sort name|custom");
+    const bool byName = args[0] == "name";
+    Device device;
+    if (!OpenDevice(device, messages))
+        return 2;
+    ChannelCatalogue& catalogue = *device.catalogue;
+    AppSettings& settings = device.settings;
+    if (byName == (settings.customSort == 0))
+        return 0;
+    if (byName) {
+        ApplyNameOrder(catalogue);
+        if (const std::int32_t selected = CurrentIndexOfCustom(catalogue, settings.selectedChannel);
+            selected >= 0)
+            settings.selectedChannel = selected;
+        settings.customSort = 0;
+    } else {
+        if (const std::int32_t selected = CustomIndexOfCurrent(catalogue, settings.selectedChannel);
+            selected >= 0)
+            settings.selectedChannel = selected;
+        RestoreCustomOrder(catalogue);
+        settings.customSort = 1;
+    }
+    if (!SaveSettings(settings))
+        return Fail("cannot write setting.conf");
+    return 0;
+}
+
+struct Command {
+    std::string_view name;
+    int (*run)(const CommandArgs&, const CollectedMessages&);
+};
+
+constexpr Command kCommands[] = {
+    {"import", ImportCommand},
+    {"export", ExportCommand},
+    {"add", AddCommand},
+    {"list", ListCommand},
+    {"groups", GroupsCommand},
+    {"rename-channel", RenameChannelCommand},
+    {"delete-channel", DeleteChannelCommand},
+    {"add-group", AddGroupCommand},
+    {"rename-group", RenameGroupCommand},
+    {"delete-group", DeleteGroupCommand},
+    {"move-channel", MoveChannelCommand},
+    {"sort", SortCommand},
+    {"settings", [](const CommandArgs& args, const CollectedMessages&) { return RunSettingsCommand(args); }},
+    {"set", [](const CommandArgs& args, const CollectedMessages&) { return RunSetCommand(args); }},
+};
+
+} // namespace
+
+bool IsCatalogueCommand(std::string_view command) {
+    for (const Command& entry : kCommands) {
+        if (entry.name == command)
+            return true;
+    }
+    return false;
+}
+
+int RunCatalogueCommand(std::string_view command, std::vector<std::string> args) {
+    if (!TakeDeviceRoot(args))
+        return Fail("--root needs a folder");
+    const CollectedMessages messages;
+    for (const Command& entry : kCommands) {
+        if (entry.name == command)
+            return entry.run(args, messages);
+    }
+    return Fail("unknown command '" + std::string(command) + "'");
+}
+
+} // namespace fv::cli

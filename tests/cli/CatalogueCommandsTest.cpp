@@ -1,0 +1,294 @@
+// feedVoltaCli's catalogue and settings commands, run as a user runs them on a device root of their own.
+
+#include "TempDir.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int exitCode = -1;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+class CatalogueCommandsTest : public testing::Test {
+  protected:
+    // Runs feedVoltaCli with the arguments and "--root" of the test's device root.
+    RunResult run(std::vector<std::string> args, bool withRoot = true) {
+        if (withRoot) {
+            args.push_back("--root");
+            args.push_back(root.string());
+        }
+        std::vector<std::string> argv = {FV_CLI_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        for (std::string& arg : argv)
+            pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+
+        const std::filesystem::path out = scratch / "stdout";
+        const std::filesystem::path err = scratch / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        RunResult result;
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = ReadFileBytes(out);
+        result.err = ReadFileBytes(err);
+        return result;
+    }
+
+    std::string output(std::vector<std::string> args) {
+        const RunResult result = run(std::move(args));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        return result.out;
+    }
+
+    std::vector<std::string> titles() {
+        std::vector<std::string> result;
+        for (const std::string& line : Lines(output({"list"}))) {
+            const std::size_t start = line.find('\t', line.find('\t') + 1) + 1;
+            result.push_back(line.substr(start, line.find('\t', start) - start));
+        }
+        return result;
+    }
+
+    std::string setting(const std::string& key) {
+        for (const std::string& line : Lines(output({"settings"}))) {
+            if (line.starts_with(key + " "))
+                return line.substr(key.size() + 1);
+        }
+        return "(missing)";
+    }
+
+    std::filesystem::path installFolder() const {
+        return root / "Program Files" / "Lumvaleworks" / "feedVolta";
+    }
+
+    TempDir dir;
+    const std::filesystem::path root = dir / "device"; // not there yet: a fresh device
+    const std::filesystem::path scratch = dir.path();
+};
+
+TEST_F(CatalogueCommandsTest, AFreshDeviceRootTakesChannelsAndGroups) {
+    EXPECT_EQ(output({"list"}), "");
+    EXPECT_EQ(output({"add", "http://example.com/a?x=1&y=2", "--no-refresh"}), "Channel added at index 0.\n");
+    EXPECT_EQ(output({"add", "http://example.com/b", "--group", "Новости", "--no-refresh"}),
+              "Channel added at index 1.\n");
+    EXPECT_EQ(output({"add-group", "Empty"}), "");
+
+    EXPECT_EQ(output({"list", "--json"}),
+              "{\"index\":0,\"group\":\"\",\"title\":\"http://example.com/a?x=1&y=2\","
+              "\"url\":\"http://example.com/a?x=1&y=2\",\"folder\":\"channel1\",\"unread\":0,\"all_read\":1,"
+              "\"last_refresh\":null,\"interval\":60,\"mode\":0}\n"
+              "{\"index\":1,\"group\":\"Новости\",\"title\":\"http://example.com/b\",\"url\":\"http://"
+              "example.com/b\","
+              "\"folder\":\"channel2\",\"unread\":0,\"all_read\":1,\"last_refresh\":null,\"interval\":60,"
+              "\"mode\":0}\n");
+    EXPECT_EQ(
+        output({"groups", "--json"}),
+        "{\"position\":0,\"id\":1,\"name\":\"Новости\"}\n{\"position\":1,\"id\":2,\"name\":\"Empty\"}\n");
+    EXPECT_EQ(output({"groups"}), "0\t1\tНовости\n1\t2\tEmpty\n");
+}
+
+TEST_F(CatalogueCommandsTest, TheRootOptionOverridesTheEnvironment) {
+    const std::filesystem::path other = dir / "other";
+    setenv("FEEDVOLTA_DEVICE_ROOT", other.c_str(), 1);
+    output({"add", "http://example.com/a", "--no-refresh"});
+    const RunResult fromEnvironment = run({"list"}, false);
+    unsetenv("FEEDVOLTA_DEVICE_ROOT");
+    EXPECT_EQ(fromEnvironment.out, "");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"http://example.com/a"}));
+}
+
+TEST_F(CatalogueCommandsTest, ImportAddsEveryNewEntryAndExportWritesThemBack) {
+    const std::filesystem::path list = scratch / "list.opml";
+    WriteFileBytes(
+        list, "<?xml version=\"1.0\"?>\n<opml version=\"1.0\"><body>\n"
+              "<outline text=\"Top &amp; more\" type=\"rss\" xmlUrl=\"http://example.com/1?a=1&amp;b=2\"/>\n"
+              "<outline text=\"Группа\" type=\"rss\">\n"
+              "  <outline text=\"Канал &quot;один&quot;\" type=\"rss\" xmlUrl=\"http://example.com/2\"/>\n"
+              "  <outline text=\"No address\" type=\"rss\" xmlUrl=\"\"/>\n"
+              "</outline>\n"
+              "<outline text=\"Группа\" type=\"rss\">\n"
+              "  <outline text=\"Again &lt;3\" type=\"rss\" xmlUrl=\"http://example.com/3\"/>\n"
+              "</outline>\n"
+              "</body></opml>\n");
+    EXPECT_EQ(output({"import", list.string()}), "3 channels added\n");
+    EXPECT_EQ(output({"import", list.string()}), "0 channels added\n");
+    EXPECT_EQ(output({"groups"}), "0\t1\tГруппа\n");
+
+    const std::filesystem::path exported = scratch / "exported.opml";
+    EXPECT_EQ(output({"export", exported.string()}), "Channels exported successfully.\n");
+    EXPECT_EQ(
+        ReadFileBytes(exported),
+        "<?xml version=\"1.0\"?>\n\t<opml version=\"1.0\">\n\t\t<body>\n"
+        "\t\t\t<outline text=\"Top &amp; more\" type=\"rss\" xmlUrl=\"http://example.com/1?a=1&amp;b=2\"/>\n"
+        "\t\t\t<outline text=\"Группа\" type=\"rss\">\n"
+        "\t\t\t\t<outline text=\"Канал &quot;один&quot;\" type=\"rss\" xmlUrl=\"http://example.com/2\"/>\n"
+        "\t\t\t\t<outline text=\"Again &lt;3\" type=\"rss\" xmlUrl=\"http://example.com/3\"/>\n"
+        "\t\t\t</outline>\n"
+        "\t\t</body>\n</opml>");
+}
+
+TEST_F(CatalogueCommandsTest, ChannelsAndGroupsAreRenamedMovedAndDeleted) {
+    for (const char* url : {"http://c", "http://a", "http://b"})
+        output({"add", url, "--group", "G", "--no-refresh"});
+    output({"add", "http://loose", "--no-refresh"});
+    output({"add-group", "H"});
+    const std::filesystem::path folder = installFolder() / "Channels" / "channel2";
+    std::filesystem::create_directories(folder);
+    WriteFileBytes(folder / "items_info.dt", std::string("\3\0\0\0", 4));
+    EXPECT_NE(output({"list"}).find("\tchannel2\t3\t"), std::string::npos);
+
+    output({"rename-channel", "0", "Сайт C"});
+    output({"rename-group", "1", "Hobbies"});
+    EXPECT_EQ(output({"move-channel", "3", "0", "1"}), "0\n");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"http://loose", "Сайт C", "http://a", "http://b"}));
+    EXPECT_NE(output({"list"}).find("0\tHobbies\thttp://loose"), std::string::npos);
+
+    output({"delete-channel", "2"});
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"http://loose", "Сайт C", "http://b"}));
+
+    output({"delete-group", "0"});
+    EXPECT_EQ(titles(), (std::vector<std::string>{"http://loose"}));
+    EXPECT_EQ(output({"groups"}), "0\t2\tHobbies\n");
+}
+
+TEST_F(CatalogueCommandsTest, SortingFollowsTheSelectedChannelAndWritesTheSettings) {
+    for (const char* url : {"http://c", "http://a", "http://b"})
+        output({"add", url, "--no-refresh"});
+    output({"set", "selected_channel", "0"});
+
+    output({"sort", "name"});
+    EXPECT_EQ(titles(), (std::vector<std::string>{"http://a", "http://b", "http://c"}));
+    EXPECT_EQ(setting("custom_sort"), "0");
+    EXPECT_EQ(setting("selected_channel"), "2");
+    output({"sort", "name"});
+    EXPECT_EQ(setting("selected_channel"), "2");
+
+    output({"sort", "custom"});
+    EXPECT_EQ(titles(), (std::vector<std::string>{"http://c", "http://a", "http://b"}));
+    EXPECT_EQ(setting("custom_sort"), "1");
+    EXPECT_EQ(setting("selected_channel"), "0");
+
+    output({"sort", "name"});
+    EXPECT_EQ(output({"add", "http://0", "--no-refresh"}), "Channel added at index 0.\n");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"http://0", "http://a", "http://b", "http://c"}));
+}
+
+TEST_F(CatalogueCommandsTest, MovingWhileSortedByNameMakesTheNameOrderTheCustomOrder) {
+    for (const char* url : {"http://c", "http://a", "http://b"})
+        output({"add", url, "--no-refresh"});
+    output({"sort", "name"});
+    EXPECT_EQ(output({"move-channel", "2", "0", "-1"}), "0\n");
+    EXPECT_EQ(setting("custom_sort"), "1");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"http://c", "http://a", "http://b"}));
+    output({"sort", "name"});
+    output({"sort", "custom"});
+    EXPECT_EQ(titles(), (std::vector<std::string>{"http://c", "http://a", "http://b"}));
+}
+
+TEST_F(CatalogueCommandsTest, SettingsAreSetByNameAndThePasswordIsNeverShown) {
+    EXPECT_EQ(setting("auto_interval"), "1440");
+    output({"set", "proxy_password", "s3cret-word"});
+    output({"set", "proxy_server", "proxy.example.com"});
+    output({"set", "proxy_port", "3128"});
+    output({"set", "next_update", "2024-02-29 23:59"});
+    output({"set", "text_size", "4"});
+
+    const std::string json = output({"settings", "--json"});
+    EXPECT_EQ(json.find("s3cret"), std::string::npos);
+    EXPECT_EQ(json.find("proxy_password"), std::string::npos);
+    EXPECT_NE(json.find("\"proxy_server\":\"proxy.example.com\",\"proxy_port\":3128,"), std::string::npos);
+    EXPECT_NE(json.find("\"last_refresh\":null,\"next_update\":\"2024-02-29 23:59\"}"), std::string::npos);
+    EXPECT_EQ(output({"settings"}).find("s3cret"), std::string::npos);
+    EXPECT_EQ(setting("text_size"), "4");
+
+    const std::string file = ReadFileBytes(installFolder() / "setting.conf");
+    EXPECT_EQ(file.size(), 516u);
+    EXPECT_EQ(file.find("s\0"
+                        "3\0c",
+                        0, 6),
+              std::string::npos);
+    output({"set", "next_update", "null"});
+    EXPECT_EQ(setting("next_update"), "null");
+}
+
+class FailingCommand : public CatalogueCommandsTest,
+                       public testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(FailingCommand, SaysWhatIsWrongOnOneLineAndChangesNothing) {
+    output({"add", "http://example.com/a", "--group", "G", "--no-refresh"});
+    output({"add", "http://example.com/b", "--no-refresh"});
+    WriteFileBytes(scratch / "not.opml", "just text");
+    const std::string listBefore = output({"list", "--json"});
+    const std::string groupsBefore = output({"groups", "--json"});
+    const std::string settingsBefore = output({"settings", "--json"});
+
+    std::vector<std::string> args = GetParam();
+    for (std::string& arg : args) {
+        if (arg.starts_with("SCRATCH/"))
+            arg = (scratch / arg.substr(8)).string();
+    }
+    const RunResult result = run(args);
+
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    ASSERT_EQ(Lines(result.err).size(), 1u) << result.err;
+    EXPECT_TRUE(result.err.starts_with("feedVoltaCli: ")) << result.err;
+    EXPECT_EQ(output({"list", "--json"}), listBefore);
+    EXPECT_EQ(output({"groups", "--json"}), groupsBefore);
+    EXPECT_EQ(output({"settings", "--json"}), settingsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, FailingCommand,
+    testing::Values(
+        std::vector<std::string>{"rename-channel", "2", "x"},
+        std::vector<std::string>{"rename-channel", "0", ""}, std::vector<std::string>{"rename-channel", "0"},
+        std::vector<std::string>{"delete-channel", "-1"}, std::vector<std::string>{"delete-channel", "1x"},
+        std::vector<std::string>{"delete-group", "1"}, std::vector<std::string>{"rename-group", "0", ""},
+        std::vector<std::string>{"add-group", ""}, std::vector<std::string>{"move-channel", "0", "3", "0"},
+        std::vector<std::string>{"move-channel", "0", "1", "1"}, std::vector<std::string>{"sort", "size"},
+        std::vector<std::string>{"add"}, std::vector<std::string>{"add", "http://example.com/c"},
+        std::vector<std::string>{"add", "http://example.com/c", "--no-refresh", "--group", ""},
+        std::vector<std::string>{"import", "SCRATCH/missing.opml"},
+        std::vector<std::string>{"import", "SCRATCH/not.opml"},
+        std::vector<std::string>{"export", "SCRATCH/no/such/folder.opml"},
+        std::vector<std::string>{"list", "--xml"}, std::vector<std::string>{"list", "--root"},
+        std::vector<std::string>{"set", "proxy_port", "0"}, std::vector<std::string>{"set", "text_size", "5"},
+        std::vector<std::string>{"set", "layout_mode", "two"}, std::vector<std::string>{"set", "colour", "1"},
+        std::vector<std::string>{"set", "proxy_user", std::string(30, 'u')},
+        std::vector<std::string>{"set", "last_refresh", "2023-02-29 10:00"},
+        std::vector<std::string>{"set", "last_refresh"}));
+
+} // namespace
