@@ -31,10 +31,7 @@ std::vector<std::int32_t> SortByText(std::vector<Record>& list, TextOf textOf) {
 template <typename Record> void Unsort(std::vector<Record>& list, Permutation& permutation) {
     if (!permutation)
         return;
-    std::vector<Record> restored(list.size());
-    for (std::size_t k = 0; k < list.size(); ++k)
-        restored[(*permutation)[k]] = std::move(list[k]);
-    list = std::move(restored);
+    list = InCustomOrder(std::move(list), *permutation);
     permutation.reset();
 }
 

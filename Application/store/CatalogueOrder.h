@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace fv {
@@ -36,6 +37,15 @@ std::int32_t CustomIndexOfCurrent(const ChannelCatalogue& catalogue, std::int32_
 std::int32_t PlaceChannelByName(ChannelCatalogue& catalogue, std::int32_t index, std::int32_t& newIndex);
 
 using Permutation = std::optional<std::vector<std::int32_t>>;
+
+// The entries of a list shown in the name order, put back in the custom order.
+template <typename Record>
+std::vector<Record> InCustomOrder(std::vector<Record> list, const std::vector<std::int32_t>& permutation) {
+    std::vector<Record> custom(list.size());
+    for (std::size_t k = 0; k < list.size(); ++k)
+        custom[permutation[k]] = std::move(list[k]);
+    return custom;
+}
 
 // Moves the entry at from to index to, the entries between shifting by one, and keeps the entry's
 // custom position with it in the permutation when there is one.
