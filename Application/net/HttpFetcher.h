@@ -1,0 +1,83 @@
+#pragma once
+
+#include "store/AppSettings.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fv {
+
+// How one download ended.
+enum class DownloadResult : std::uint8_t {
+    Done = 0,             // the body is stored completely (whatever the status code: an error page too)
+    ConnectionFailed = 1, // no connection to the server or the proxy came about, or the proxy refused us
+    Failed = 2,           // any other failure; nothing was stored
+    Cancelled = 3,        // stopped through the cancel byte; the partial file is deleted
+};
+
+// The proxy server every request goes through, with its credentials.
+struct ProxyConfig {
+    std::u16string server; // host name, at most 49 characters
+    std::int32_t port = 0;
+    std::u16string user;
+    std::u16string password;
+};
+
+// The proxy of the "Uses a proxy server" option; none when the option is off or names no server.
+std::optional<ProxyConfig> ProxyFromSettings(const AppSettings& settings);
+
+// The program's only HTTP client: fetches an address with a plain GET and streams the response body into
+// a file. One fetcher serves one refresh run, reusing its connection handle for every request of the run.
+// download runs on the refresh worker; bytesReceived and closeHandles may be used from any other thread.
+class HttpFetcher {
+  public:
+    // Without a proxy the system's own settings apply (the http_proxy and https_proxy variables).
+    explicit HttpFetcher(std::optional<ProxyConfig> proxy = std::nullopt);
+    ~HttpFetcher(); // closeHandles
+    HttpFetcher(const HttpFetcher&) = delete;
+    HttpFetcher& operator=(const HttpFetcher&) = delete;
+
+    // Points at the cancel byte of the run (or nothing). It is polled after every block of a body and
+    // while a transfer waits; nonzero stops the download with Cancelled.
+    void setCancelFlag(const std::atomic<bool>* cancelFlag) { cancelFlag_ = cancelFlag; }
+    // The cancel byte is set.
+    bool cancelled() const;
+
+    // Fetches url into localPath with the site's user name and password (empty: none) and records the
+    // outcome in lastResult. The body reaches localPath only when the result is Done; after any other
+    // result an earlier file of that name stays as it was.
+    DownloadResult download(std::u16string_view url, std::u16string_view user, std::u16string_view password,
+                            const std::filesystem::path& localPath);
+    DownloadResult lastResult() const { return lastResult_; }
+
+    // Sum of the body bytes of every download of this fetcher; never reset.
+    std::int64_t bytesReceived() const { return bytesReceived_.load(std::memory_order_relaxed); }
+
+    // Makes a transfer in progress return within about a second (the body read so far is kept as if the
+    // server had ended it; a request not answered yet fails) and releases the connection handle once no
+    // transfer uses it. Callable from any thread; the next download opens a new handle.
+    void closeHandles();
+
+    const std::optional<ProxyConfig>& proxy() const { return proxy_; }
+    bool useProxy() const { return proxy_.has_value(); }
+
+  private:
+    struct Transfer;
+    void* openInternet(); // the reused connection handle, created on first need; null when that fails
+    DownloadResult perform(Transfer& transfer);
+
+    std::optional<ProxyConfig> proxy_;
+    const std::atomic<bool>* cancelFlag_ = nullptr;
+    std::atomic<std::int64_t> bytesReceived_{0};
+    DownloadResult lastResult_ = DownloadResult::Done;
+    std::atomic<bool> abortRequested_{false};
+    std::mutex handleMutex_; // held by a transfer for its whole length
+    void* internetHandle_ = nullptr;
+};
+
+} // namespace fv
