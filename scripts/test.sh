@@ -62,6 +62,9 @@ extra_corpus_files() {
     fuzz_rss | fuzz_rdf | fuzz_atom | fuzz_scanner)
         find "$shared_corpus" -type f -name '*.xml' -print0
         ;;
+    fuzz_icon)
+        find "$shared_corpus" -type f -name '*.ico' -print0
+        ;;
     esac
 }
 
@@ -69,15 +72,18 @@ stage_fuzz() {
     echo "== Fuzz build (clang, libFuzzer)"
     cmake -S . -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
         -DFEEDVOLTA_FUZZ=ON -DFEEDVOLTA_TESTS=OFF
-    cmake --build "$build-fuzz" -j "$jobs"
+    local targets=() source
+    for source in fuzz/fuzz_*.cpp; do
+        targets+=("$(basename "$source" .cpp)")
+    done
+    cmake --build "$build-fuzz" -j "$jobs" --target "${targets[@]}"
 
     # Undefined behaviour stops a fuzz target as a crash does.
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     local logs="$build-fuzz/logs" artifacts="$build-fuzz/artifacts"
     mkdir -p "$logs" "$artifacts"
-    local passed=0 failed=0 source target binary seeds work log
-    for source in fuzz/fuzz_*.cpp; do
-        target="$(basename "$source" .cpp)"
+    local passed=0 failed=0 target binary seeds work log
+    for target in "${targets[@]}"; do
         binary="$build-fuzz/fuzz/$target"
         seeds="tests/fixtures/fuzz/$target"
         log="$logs/$target.log"
@@ -121,6 +127,7 @@ stage_fuzz() {
 }
 
 for stage in "${stages[@]}"; do
+    started=$SECONDS
     case "$stage" in
     release) stage_release ;;
     sanitize) stage_sanitize ;;
@@ -130,4 +137,7 @@ for stage in "${stages[@]}"; do
         exit 2
         ;;
     esac
+    echo "== $stage: $((SECONDS - started)) s"
 done
+# Reached only when every stage passed: a failing stage ends the script with its status.
+echo "stages: ${#stages[@]} passed, 0 failed"
