@@ -122,6 +122,8 @@ bool loadIconFile(IconImage& icon, const std::filesystem::path& path, int width,
     FileHandle file = OpenFile(path, "rb");
     if (!file)
         return false;
+    // Nothing is allocated for more bytes than the file holds.
+    const std::uint64_t fileSize = OpenFileSize(file.get());
 
     std::array<unsigned char, kDirectoryHeaderSize> header{};
     if (!ReadBytes(file.get(), header.data(), header.size()))
@@ -131,7 +133,8 @@ bool loadIconFile(IconImage& icon, const std::filesystem::path& path, int width,
         DecodeLittleEndian16(header.data() + 2) != kIconResourceType || entryCount == 0)
         return false;
 
-    // At most 65,535 entries of 16 bytes.
+    if (fileSize < kDirectoryHeaderSize + kDirectoryEntrySize * entryCount)
+        return false;
     std::vector<unsigned char> entries(kDirectoryEntrySize * entryCount);
     if (!ReadBytes(file.get(), entries.data(), entries.size()))
         return false;
@@ -145,16 +148,19 @@ bool loadIconFile(IconImage& icon, const std::filesystem::path& path, int width,
 
     std::array<unsigned char, kBitmapHeaderSize> bitmapHeader{};
     BitmapLayout layout;
-    if (fseeko(file.get(), static_cast<off_t>(DecodeLittleEndian32(entry + 12)), SEEK_SET) != 0 ||
+    const std::uint32_t imageOffset = DecodeLittleEndian32(entry + 12);
+    if (fseeko(file.get(), static_cast<off_t>(imageOffset), SEEK_SET) != 0 ||
         !ReadBytes(file.get(), bitmapHeader.data(), bitmapHeader.size()) ||
         !DecodeBitmapHeader(bitmapHeader.data(), layout))
         return false;
 
-    // The colour table, the colour rows and the mask rows follow the header in that order; all three are
-    // bounded by the largest side, so together they stay below 300 KB.
+    // The colour table, the colour rows and the mask rows follow the header in that order.
     const std::size_t tableSize = 4 * layout.colourCount();
     const auto rows = static_cast<std::size_t>(layout.height);
-    std::vector<unsigned char> data(tableSize + rows * (layout.colourRowSize() + layout.maskRowSize()));
+    const std::size_t dataSize = tableSize + rows * (layout.colourRowSize() + layout.maskRowSize());
+    if (fileSize < std::uint64_t{imageOffset} + kBitmapHeaderSize + dataSize)
+        return false;
+    std::vector<unsigned char> data(dataSize);
     if (!ReadBytes(file.get(), data.data(), data.size()))
         return false;
     const unsigned char* table = data.data();
