@@ -221,14 +221,17 @@ bool FeedScanner::ReadNextTag(bool stopAtSpace, std::size_t maxLength, std::stri
         }
         if (window_[position_] != '<')
             return false;
-        topUpFor(4);
+        // A top-up only acts when fewer than 200 characters remain; most tags skip the call.
+        if (length_ - position_ < kTopUpThreshold)
+            topUpFor(4);
         std::string_view ahead(window_ + position_, length_ - position_);
-        if (ahead.starts_with("<!--")) {
+        const bool markup = ahead.size() >= 2 && ahead[1] == '!'; // a comment or a CDATA section
+        if (markup && ahead.starts_with("<!--")) {
             if (!SkipComment())
                 return false;
             continue;
         }
-        if (ahead.size() >= 10 && ahead.starts_with("<![CDATA[")) {
+        if (markup && ahead.size() >= 10 && ahead.starts_with("<![CDATA[")) {
             position_ += 8; // the "[" that ends the marker
             for (;;) {
                 if (length_ - position_ < 4 && !RefillWindow(true))
@@ -358,7 +361,8 @@ bool FeedScanner::ReadTextChunk(std::string_view closeTag, std::string& chunk) {
 }
 
 bool FeedScanner::ReadElementText(std::string_view closeTag, FeedEncoding encoding, std::u16string& text) {
-    std::string gathered;
+    std::string& gathered = elementBytes_;
+    gathered.clear();
     for (;;) {
         // Chunks are kept while the text holds at most 8,000 characters; later ones are read and dropped so
         // that the position still reaches the closing tag.

@@ -75,6 +75,8 @@ class FeedScanner {
     std::size_t bufferLength_ = 0;
     std::size_t bufferPosition_ = 0;
     bool fileEnded_ = false;
+
+    std::string elementBytes_; // the element text being gathered, kept to reuse its storage
 };
 
 // Decodes bytes of a document by its declared encoding (what conversion by the ANSI code page followed

@@ -196,7 +196,7 @@ std::int32_t CompactItemFile(const std::filesystem::path& channelFolder, bool cl
         in.seek(keepField);
         if (*keepFlag == 0 && (*readFlag != 0 || clearAll)) {
             if (*readFlag == 0)
-                --count;
+                count = AddCounts(count, -1);
             std::u16string description;
             SkipItemRecord(in, description);
             if (MayReferToImages(description))

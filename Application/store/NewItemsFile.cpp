@@ -28,27 +28,31 @@ bool NewItemsFile::create(const std::filesystem::path& path) {
 
 void NewItemsFile::beginRecord() {
     using namespace itemfile;
-    record_.assign({static_cast<char>(kRecordStart), static_cast<char>(kReadFlagTag), '\0',
-                    static_cast<char>(kKeepFlagTag), '\0'});
+    discardRecord();
+    recordStart_ = pending_.size();
+    recordOpen_ = true;
+    pending_.append({static_cast<char>(kRecordStart), static_cast<char>(kReadFlagTag), '\0',
+                     static_cast<char>(kKeepFlagTag), '\0'});
 }
 
 void NewItemsFile::writeField(std::uint8_t tag, std::u16string_view text) {
-    if (!record_.empty())
-        WriteItemField(record_, text, tag);
+    if (recordOpen_)
+        WriteItemField(pending_, text, tag);
 }
 
 void NewItemsFile::endRecord() {
-    if (record_.empty())
+    if (!recordOpen_)
         return;
-    record_.push_back(static_cast<char>(itemfile::kRecordEnd));
-    pending_ += record_;
-    record_.clear();
+    pending_.push_back(static_cast<char>(itemfile::kRecordEnd));
+    recordOpen_ = false;
     if (pending_.size() >= kFlushThreshold)
         flush();
 }
 
 void NewItemsFile::discardRecord() {
-    record_.clear();
+    if (recordOpen_)
+        pending_.resize(recordStart_);
+    recordOpen_ = false;
 }
 
 void NewItemsFile::flush() {
@@ -60,7 +64,7 @@ void NewItemsFile::flush() {
 void NewItemsFile::finish(std::int32_t count) {
     if (file_ == nullptr)
         return;
-    record_.clear();
+    discardRecord();
     flush();
     WriteItemFileCount(file_, count);
     std::fclose(file_);

@@ -10,10 +10,10 @@
 namespace fv {
 
 // new_items.dt as a feed reader writes it: a count, then one record per item. The record being read is
-// built in memory, so that removing it again (a known or aborted item) costs nothing; whole records are
-// written to the file in large blocks.
+// built in memory at the tail of the output buffer, so that removing it again (a known or aborted item)
+// costs nothing; whole records are written to the file in large blocks.
 class NewItemsFile {
-public:
+  public:
     NewItemsFile() = default;
     NewItemsFile(const NewItemsFile&) = delete;
     NewItemsFile& operator=(const NewItemsFile&) = delete;
@@ -35,12 +35,14 @@ public:
     // that the file always has a well-formed header.
     void finish(std::int32_t count);
 
-private:
+  private:
     void flush();
 
     std::FILE* file_ = nullptr;
-    std::string pending_; // whole records not yet written
-    std::string record_;  // the record being built
+    // Records not yet written; the open record, if any, is the tail from recordStart_ and can be cut away.
+    std::string pending_;
+    std::size_t recordStart_ = 0;
+    bool recordOpen_ = false;
 };
 
 } // namespace fv
