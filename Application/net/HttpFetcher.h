@@ -28,7 +28,7 @@ struct ProxyConfig {
     std::u16string password;
 };
 
-// The proxy of the "Uses a proxy server" option; none when the option is off or names no server.
+// The proxy of the "Uses a proxy server" option; none when the option is off.
 std::optional<ProxyConfig> ProxyFromSettings(const AppSettings& settings);
 
 // The program's only HTTP client: fetches an address with a plain GET and streams the response body into
@@ -63,7 +63,11 @@ class HttpFetcher {
     // transfer uses it. Callable from any thread; the next download opens a new handle.
     void closeHandles();
 
-    const std::optional<ProxyConfig>& proxy() const { return proxy_; }
+    // Sends a GET for url through the fetcher's proxy on a connection of its own and ignores the body:
+    // Done when an answer came, ConnectionFailed when the proxy (or the server) could not be reached or
+    // the proxy refused the request, Failed otherwise. Callable from any thread, during a download too.
+    DownloadResult sendTestRequest(std::u16string_view url) const;
+
     bool useProxy() const { return proxy_.has_value(); }
 
   private:
@@ -76,8 +80,8 @@ class HttpFetcher {
     std::atomic<std::int64_t> bytesReceived_{0};
     DownloadResult lastResult_ = DownloadResult::Done;
     std::atomic<bool> abortRequested_{false};
-    std::mutex handleMutex_; // held by a transfer for its whole length
-    void* internetHandle_ = nullptr;
+    std::mutex handleMutex_;         // held by a transfer for its whole length
+    void* internetHandle_ = nullptr; // a curl easy handle; curl stays out of this header
 };
 
 } // namespace fv

@@ -1,0 +1,291 @@
+#include "HttpFetcher.h"
+
+#include "store/FileHandle.h"
+#include "text/CodePages.h"
+
+#include <algorithm>
+#include <curl/curl.h>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+namespace fv {
+namespace {
+
+constexpr const char* kUserAgent = "feedVolta HTTP client";
+constexpr std::size_t kBlockSize = 1024;
+constexpr long kMaxRedirects = 10;
+// Like the platform's default time-outs: a server that does not answer, or stops sending, is given up
+// after a minute, so that a refresh without a progress window cannot hang for ever.
+constexpr long kConnectTimeoutSeconds = 60;
+constexpr long kStallSeconds = 60;
+constexpr long kTestRequestTimeoutSeconds = 20;
+constexpr long kProxyAuthenticationRequired = 407;
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Bytes that may not stand in a request line are sent percent-encoded; escapes already present stay.
+std::string EncodeUrl(std::u16string_view url) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : utf8Encode(url)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0x0F];
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
+// The options every request of the program shares: the agent, plain http and https only (an address
+// from a feed never reads a local file), verified certificates, redirects and the proxy.
+void SetCommonOptions(CURL* handle, const std::optional<ProxyConfig>& proxy) {
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    if (!proxy)
+        return;
+    const std::string address = utf8Encode(proxy->server) + ":" + std::to_string(proxy->port);
+    curl_easy_setopt(handle, CURLOPT_PROXY, address.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    // Every host goes through the configured proxy, whatever the environment's bypass list says.
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, "");
+    if (!proxy->user.empty()) {
+        curl_easy_setopt(handle, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+        curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, utf8Encode(proxy->user).c_str());
+        curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, utf8Encode(proxy->password).c_str());
+    }
+}
+
+// The failures that mean no connection came about: the server or proxy cannot be reached (a proxy
+// name that does not resolve included: the proxy settings are wrong), the connection was aborted or
+// reset before an answer, or the proxy refused the request.
+bool IsConnectionFailure(CURLcode code) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PROXY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+long ResponseCode(CURL* handle) {
+    long code = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+} // namespace
+
+std::optional<ProxyConfig> ProxyFromSettings(const AppSettings& settings) {
+    if (settings.useProxy == 0)
+        return std::nullopt;
+    return ProxyConfig{settings.proxyServer, settings.proxyPort, settings.proxyUser, settings.proxyPassword};
+}
+
+// The state of one download, shared with curl's callbacks.
+struct HttpFetcher::Transfer {
+    HttpFetcher& fetcher;
+    CURL* handle;
+    std::filesystem::path target;
+    std::filesystem::path temporary; // the body goes here and is renamed over the target when complete
+    FileHandle file;
+    bool bodyStarted = false;
+    bool writeFailed = false;
+    bool cancelled = false;
+    bool proxyRefused = false;
+
+    static size_t receive(char* data, size_t size, size_t count, void* context) {
+        auto& transfer = *static_cast<Transfer*>(context);
+        return transfer.store(data, size * count) ? size * count : 0;
+    }
+
+    static int progress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        auto& transfer = *static_cast<Transfer*>(context);
+        if (transfer.fetcher.cancelled()) {
+            transfer.cancelled = true;
+            return 1;
+        }
+        return transfer.fetcher.abortRequested_.load() ? 1 : 0;
+    }
+
+    bool store(const char* data, std::size_t length) {
+        if (!bodyStarted && !startBody())
+            return false;
+        for (std::size_t offset = 0; offset < length; offset += kBlockSize) {
+            if (fetcher.cancelled()) {
+                cancelled = true;
+                return false;
+            }
+            const std::size_t block = std::min(kBlockSize, length - offset);
+            fetcher.bytesReceived_.fetch_add(static_cast<std::int64_t>(block), std::memory_order_relaxed);
+            if (std::fwrite(data + offset, 1, block, file.get()) != block)
+                writeFailed = true;
+        }
+        return true;
+    }
+
+    bool startBody() {
+        // The proxy's refusal is not the document asked for.
+        if (ResponseCode(handle) == kProxyAuthenticationRequired) {
+            proxyRefused = true;
+            return false;
+        }
+        file = OpenFile(temporary, "wb");
+        if (!file) {
+            writeFailed = true;
+            return false;
+        }
+        bodyStarted = true;
+        return true;
+    }
+
+    void discardBody() {
+        file.reset();
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+    }
+
+    // Puts the body in place of the target; false when it was not stored whole (the target then stays).
+    bool commitBody() {
+        if (!bodyStarted && !startBody()) // an empty body
+            return false;
+        const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+        file.reset();
+        if (writeFailed || !flushed)
+            return false;
+        std::error_code error;
+        std::filesystem::rename(temporary, target, error);
+        return !error;
+    }
+};
+
+HttpFetcher::HttpFetcher(std::optional<ProxyConfig> proxy) : proxy_(std::move(proxy)) {
+    InitCurlOnce();
+}
+
+HttpFetcher::~HttpFetcher() {
+    std::lock_guard<std::mutex> lock(handleMutex_);
+    curl_easy_cleanup(internetHandle_);
+}
+
+bool HttpFetcher::cancelled() const {
+    return cancelFlag_ != nullptr && cancelFlag_->load();
+}
+
+void* HttpFetcher::openInternet() {
+    if (internetHandle_ == nullptr) {
+        internetHandle_ = curl_easy_init();
+        if (internetHandle_ != nullptr)
+            SetCommonOptions(internetHandle_, proxy_);
+    }
+    return internetHandle_;
+}
+
+void HttpFetcher::closeHandles() {
+    abortRequested_ = true;
+    std::unique_lock<std::mutex> lock(handleMutex_, std::try_to_lock);
+    if (!lock.owns_lock())
+        return; // the download in progress sees the request and releases the handle when it returns
+    curl_easy_cleanup(internetHandle_);
+    internetHandle_ = nullptr;
+    abortRequested_ = false;
+}
+
+DownloadResult HttpFetcher::download(std::u16string_view url, std::u16string_view user,
+                                     std::u16string_view password, const std::filesystem::path& localPath) {
+    std::lock_guard<std::mutex> lock(handleMutex_);
+    abortRequested_ = false;
+    CURL* handle = static_cast<CURL*>(openInternet());
+    if (handle == nullptr)
+        return lastResult_ = DownloadResult::Failed;
+
+    Transfer transfer{*this, handle, localPath, localPath.string() + ".part", {}};
+    const std::string address = EncodeUrl(url);
+    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+    if (user.empty()) {
+        curl_easy_setopt(handle, CURLOPT_USERNAME, nullptr);
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, nullptr);
+    } else {
+        curl_easy_setopt(handle, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        curl_easy_setopt(handle, CURLOPT_USERNAME, utf8Encode(user).c_str());
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, utf8Encode(password).c_str());
+    }
+    // Small receive blocks: the cancel byte is looked at after every kilobyte of a body.
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(kBlockSize));
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::receive);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::progress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+
+    lastResult_ = perform(transfer);
+
+    if (abortRequested_.exchange(false)) { // closeHandles came during the transfer
+        curl_easy_cleanup(internetHandle_);
+        internetHandle_ = nullptr;
+    }
+    return lastResult_;
+}
+
+DownloadResult HttpFetcher::perform(Transfer& transfer) {
+    const CURLcode code = curl_easy_perform(transfer.handle);
+    if (transfer.cancelled) {
+        transfer.discardBody();
+        return DownloadResult::Cancelled;
+    }
+    // A body that breaks off (the server closes, closeHandles) is kept as far as it came, like one that
+    // ends; whether it is usable is for its reader to decide.
+    if ((code == CURLE_OK || transfer.bodyStarted) && transfer.commitBody())
+        return DownloadResult::Done;
+    transfer.discardBody();
+    if (transfer.proxyRefused)
+        return DownloadResult::ConnectionFailed;
+    return IsConnectionFailure(code) ? DownloadResult::ConnectionFailed : DownloadResult::Failed;
+}
+
+DownloadResult HttpFetcher::sendTestRequest(std::u16string_view url) const {
+    const std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    if (!handle)
+        return DownloadResult::Failed;
+    SetCommonOptions(handle.get(), proxy_);
+    const std::string address = EncodeUrl(url);
+    curl_easy_setopt(handle.get(), CURLOPT_URL, address.c_str());
+    curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, kTestRequestTimeoutSeconds);
+    // The answer's head is all the test needs: the transfer stops where the body would begin.
+    curl_easy_setopt(
+        handle.get(), CURLOPT_WRITEFUNCTION, +[](char*, size_t, size_t, void*) -> size_t { return 0; });
+    const CURLcode code = curl_easy_perform(handle.get());
+    const long status = ResponseCode(handle.get());
+    if (status == kProxyAuthenticationRequired)
+        return DownloadResult::ConnectionFailed;
+    if (status != 0 && (code == CURLE_OK || code == CURLE_WRITE_ERROR))
+        return DownloadResult::Done;
+    return IsConnectionFailure(code) ? DownloadResult::ConnectionFailed : DownloadResult::Failed;
+}
+
+} // namespace fv

@@ -1,0 +1,297 @@
+#include "net/HttpFetcher.h"
+
+#include "LocalServer.h"
+#include "TempDir.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace fv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Far more than the second the fetcher needs to let go: no test times the fetcher closely.
+constexpr auto kGenerousBound = 10s;
+
+// Waits until the condition holds, for a generous while at most.
+template <class Condition> bool Eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kGenerousBound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class HttpFetcherTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        // The system's proxy settings would route the requests to 127.0.0.1 elsewhere.
+        for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"})
+            unsetenv(name);
+        local.server().Get(R"(/status/(\d+))",
+                           [](const httplib::Request& request, httplib::Response& response) {
+                               response.status = std::stoi(request.matches[1]);
+                               response.set_content("page " + request.matches[1].str(), "text/html");
+                           });
+    }
+    void TearDown() override { gate.open(); }
+
+    fs::path target() const { return dir / "channel.xml"; }
+    fs::path partialFile() const { return dir / "channel.xml.part"; }
+    DownloadResult fetch(std::string_view path) {
+        return fetcher.download(local.url(path), u"", u"", target());
+    }
+
+    TempDir dir;
+    Gate gate;
+    LocalServer local;
+    HttpFetcher fetcher;
+};
+
+TEST_F(HttpFetcherTest, StoresTheBodyWhateverTheStatusCode) {
+    local.start();
+    for (const std::string status : {"200", "404", "500"}) {
+        SCOPED_TRACE(status);
+        EXPECT_EQ(fetch("/status/" + status), DownloadResult::Done);
+        EXPECT_EQ(fetcher.lastResult(), DownloadResult::Done);
+        EXPECT_EQ(ReadFileBytes(target()), "page " + status);
+        EXPECT_FALSE(fs::exists(partialFile()));
+    }
+}
+
+TEST_F(HttpFetcherTest, SendsAPlainGetWithItsAgentAndTheQueryIntact) {
+    std::string seen;
+    local.server().Get(R"(/.*)", [&](const httplib::Request& request, httplib::Response& response) {
+        seen = request.method + " " + request.target + " | " + request.get_header_value("User-Agent") +
+               " | " + request.get_header_value("Authorization") +
+               request.get_header_value("Accept-Encoding");
+        response.set_content("ok", "text/plain");
+    });
+    local.start();
+    const struct {
+        std::u16string path;
+        std::string sent;
+    } cases[] = {
+        {u"/feed.xml?id=7&sort=new%20first", "/feed.xml?id=7&sort=new%20first"},
+        {u"/my feed.xml?q=a b", "/my%20feed.xml?q=a%20b"},
+        {u"/лента?тема=1", "/%D0%BB%D0%B5%D0%BD%D1%82%D0%B0?%D1%82%D0%B5%D0%BC%D0%B0=1"},
+    };
+    for (const auto& c : cases) {
+        const std::u16string address = local.url("") + c.path;
+        ASSERT_EQ(fetcher.download(address, u"", u"", target()), DownloadResult::Done);
+        EXPECT_EQ(seen, "GET " + c.sent + " | feedVolta HTTP client | ");
+    }
+}
+
+TEST_F(HttpFetcherTest, ReusesOneConnectionAndCountsEveryBody) {
+    std::vector<int> clientPorts;
+    local.server().Get("/a", [&](const httplib::Request& request, httplib::Response& response) {
+        clientPorts.push_back(request.remote_port);
+        response.set_content(std::string(3000, 'a'), "text/plain");
+    });
+    local.start();
+    ASSERT_EQ(fetch("/a"), DownloadResult::Done);
+    ASSERT_EQ(fetch("/a"), DownloadResult::Done);
+    ASSERT_EQ(fetch("/status/404"), DownloadResult::Done);
+    ASSERT_EQ(clientPorts.size(), 2u);
+    EXPECT_EQ(clientPorts[0], clientPorts[1]);
+    EXPECT_EQ(fetcher.bytesReceived(), 6000 + 8);
+}
+
+TEST_F(HttpFetcherTest, ARefusedConnectionLeavesAnEarlierFileAsItWas) {
+    RefusingPort refusing;
+    WriteFileBytes(target(), "earlier document");
+    const std::string address = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/feed.xml";
+    EXPECT_EQ(fetcher.download(Ascii16(address), u"", u"", target()), DownloadResult::ConnectionFailed);
+    EXPECT_EQ(ReadFileBytes(target()), "earlier document");
+    EXPECT_FALSE(fs::exists(partialFile()));
+}
+
+TEST_F(HttpFetcherTest, AddressesThatCannotBeFetchedOverHttpFail) {
+    WriteFileBytes(dir / "secret", "local file");
+    const std::u16string addresses[] = {
+        u"",
+        u"http://[::1",
+        Ascii16("file://" + (dir / "secret").string()), // a feed's address never reads a local file
+        u"ftp://127.0.0.1/feed.xml",
+    };
+    for (const auto& address : addresses) {
+        EXPECT_EQ(fetcher.download(address, u"", u"", target()), DownloadResult::Failed);
+        EXPECT_FALSE(fs::exists(target()));
+    }
+    EXPECT_EQ(fetcher.bytesReceived(), 0);
+}
+
+TEST_F(HttpFetcherTest, FollowsAtMostTenRedirects) {
+    local.server().Get(R"(/hop/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        const int left = std::stoi(request.matches[1]);
+        if (left == 0) {
+            response.set_content("final document", "text/xml");
+            return;
+        }
+        response.set_redirect("/hop/" + std::to_string(left - 1), left % 2 == 0 ? 301 : 302);
+        response.set_content("moved", "text/html");
+    });
+    local.start();
+    EXPECT_EQ(fetch("/hop/10"), DownloadResult::Done);
+    EXPECT_EQ(ReadFileBytes(target()), "final document");
+
+    fs::remove(target());
+    EXPECT_EQ(fetch("/hop/11"), DownloadResult::Failed);
+    EXPECT_FALSE(fs::exists(target()));
+}
+
+TEST_F(HttpFetcherTest, SendsTheSiteCredentials) {
+    local.server().Get("/private.xml", [](const httplib::Request& request, httplib::Response& response) {
+        // "reader:sésame" in UTF-8
+        if (request.get_header_value("Authorization") == "Basic cmVhZGVyOnPDqXNhbWU=") {
+            response.set_content("members' feed", "text/xml");
+            return;
+        }
+        response.status = 401;
+        response.set_header("WWW-Authenticate", "Basic realm=\"feeds\"");
+        response.set_content("denied", "text/html");
+    });
+    local.start();
+    EXPECT_EQ(fetcher.download(local.url("/private.xml"), u"reader", u"sésame", target()),
+              DownloadResult::Done);
+    EXPECT_EQ(ReadFileBytes(target()), "members' feed");
+    // The next request of the same handle carries no credentials of the one before.
+    EXPECT_EQ(fetch("/private.xml"), DownloadResult::Done);
+    EXPECT_EQ(ReadFileBytes(target()), "denied");
+}
+
+TEST_F(HttpFetcherTest, CloseHandlesFromAnotherThreadEndsABodyThatStalls) {
+    local.server().Get("/stalls.xml", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/xml", [&](size_t, httplib::DataSink& sink) {
+            sink.write("<rss>first part", 15);
+            gate.wait();
+            sink.done();
+            return true;
+        });
+    });
+    local.start();
+    auto closer = std::async(std::launch::async, [&] {
+        if (Eventually([&] { return fetcher.bytesReceived() == 15; }))
+            fetcher.closeHandles();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(fetch("/stalls.xml"), DownloadResult::Done);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kGenerousBound);
+    closer.get();
+    // What came before the stall is kept; its reader decides whether it is usable.
+    EXPECT_EQ(ReadFileBytes(target()), "<rss>first part");
+
+    gate.open();
+    EXPECT_EQ(fetch("/status/200"), DownloadResult::Done); // a new handle serves the next request
+    EXPECT_EQ(ReadFileBytes(target()), "page 200");
+}
+
+TEST_F(HttpFetcherTest, CloseHandlesFromAnotherThreadEndsARequestThatGetsNoAnswer) {
+    Gate arrived;
+    local.server().Get("/silent.xml", [&](const httplib::Request&, httplib::Response& response) {
+        arrived.open();
+        gate.wait();
+        response.set_content("too late", "text/xml");
+    });
+    local.start();
+    WriteFileBytes(target(), "earlier document");
+    auto closer = std::async(std::launch::async, [&] {
+        arrived.wait();
+        fetcher.closeHandles();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(fetch("/silent.xml"), DownloadResult::Failed);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kGenerousBound);
+    closer.get();
+    EXPECT_EQ(ReadFileBytes(target()), "earlier document");
+}
+
+TEST_F(HttpFetcherTest, CancelDuringTheBodyDeletesThePartialFile) {
+    local.server().Get("/endless.xml", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/xml", [](size_t, httplib::DataSink& sink) {
+            const std::string block(1024, 'x');
+            std::this_thread::sleep_for(2ms);
+            return sink.write(block.data(), block.size());
+        });
+    });
+    local.start();
+    std::atomic<bool> cancel{false};
+    fetcher.setCancelFlag(&cancel);
+    auto canceller = std::async(std::launch::async, [&] {
+        Eventually([&] { return fetcher.bytesReceived() >= 8 * 1024; });
+        cancel = true;
+    });
+    EXPECT_EQ(fetch("/endless.xml"), DownloadResult::Cancelled);
+    canceller.get();
+    EXPECT_FALSE(fs::exists(target()));
+    EXPECT_FALSE(fs::exists(partialFile()));
+    // The count keeps what was read before the cancel; a block is counted only once it is written.
+    EXPECT_GE(fetcher.bytesReceived(), 8 * 1024);
+}
+
+TEST_F(HttpFetcherTest, CancelWhileWaitingForTheAnswerStopsAtOnce) {
+    Gate arrived;
+    local.server().Get("/silent.xml", [&](const httplib::Request&, httplib::Response& response) {
+        arrived.open();
+        gate.wait();
+        response.set_content("too late", "text/xml");
+    });
+    local.start();
+    std::atomic<bool> cancel{false};
+    fetcher.setCancelFlag(&cancel);
+    auto canceller = std::async(std::launch::async, [&] {
+        arrived.wait();
+        cancel = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(fetch("/silent.xml"), DownloadResult::Cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kGenerousBound);
+    canceller.get();
+    EXPECT_TRUE(fetcher.cancelled());
+    EXPECT_FALSE(fs::exists(target()));
+}
+
+TEST_F(HttpFetcherTest, AnHttpsServerWithAnUntrustedCertificateFails) {
+    const auto certificate = MakeSelfSignedCertificate(dir.path());
+    ASSERT_TRUE(certificate) << "the openssl tool is needed";
+    LocalServer secure(
+        std::make_unique<httplib::SSLServer>(certificate->certificate.c_str(), certificate->key.c_str()),
+        "https");
+    bool answered = false;
+    secure.server().Get("/feed.xml", [&](const httplib::Request&, httplib::Response& response) {
+        answered = true;
+        response.set_content("<rss/>", "text/xml");
+    });
+    secure.start();
+    WriteFileBytes(target(), "earlier document");
+    EXPECT_EQ(fetcher.download(secure.url("/feed.xml"), u"", u"", target()), DownloadResult::Failed);
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(ReadFileBytes(target()), "earlier document");
+}
+
+TEST(ProxyFromSettingsTest, TakesTheProxyOnlyWhenTheOptionIsOn) {
+    AppSettings settings;
+    settings.proxyServer = u"proxy.example";
+    settings.proxyPort = 3128;
+    settings.proxyUser = u"feeder";
+    settings.proxyPassword = u"s3cret";
+    EXPECT_FALSE(ProxyFromSettings(settings).has_value());
+    settings.useProxy = 1;
+    const auto proxy = ProxyFromSettings(settings);
+    ASSERT_TRUE(proxy.has_value());
+    EXPECT_EQ(proxy->server, u"proxy.example");
+    EXPECT_EQ(proxy->port, 3128);
+    EXPECT_EQ(proxy->user, u"feeder");
+    EXPECT_EQ(proxy->password, u"s3cret");
+}
+
+} // namespace
+} // namespace fv
