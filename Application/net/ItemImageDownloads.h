@@ -1,0 +1,31 @@
+#pragma once
+
+#include "HttpFetcher.h"
+#include "feed/ItemImageLoader.h"
+
+#include <filesystem>
+#include <string>
+
+namespace fv {
+
+// Downloads the picture of every "<img" tag of an item's description into channelFolder under the next
+// free local name and replaces the picture's address in the text by "-?-" and that name. A picture that
+// cannot be downloaded keeps its address. When the refresh is cancelled during a download, the walk stops
+// and the text stays as it was before that download.
+void loadItemImages(std::u16string& text, const std::filesystem::path& channelFolder, HttpFetcher& fetcher);
+
+// What the refresh hands to the feed readers: the run's cancel byte and picture downloads, both through
+// the run's fetcher.
+class FetcherImageLoader : public ItemImageLoader {
+  public:
+    explicit FetcherImageLoader(HttpFetcher& fetcher) : fetcher_(fetcher) {}
+    bool cancelled() const override { return fetcher_.cancelled(); }
+    void loadItemImages(std::u16string& description, const std::filesystem::path& channelFolder) override {
+        fv::loadItemImages(description, channelFolder, fetcher_);
+    }
+
+  private:
+    HttpFetcher& fetcher_;
+};
+
+} // namespace fv
