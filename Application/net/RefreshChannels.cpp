@@ -1,0 +1,375 @@
+#include "RefreshChannels.h"
+
+#include "Connection.h"
+#include "DeviceRoot.h"
+#include "ItemImageDownloads.h"
+#include "MessageBox.h"
+#include "RefreshHelpers.h"
+#include "store/AppSettings.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueStorage.h"
+#include "store/StorageLocation.h"
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace fv {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::u16string_view kNotAFeedText = u"Error in file struct.";
+constexpr std::u16string_view kMessageCaption = u"feedVolta";
+constexpr const char* kDocumentName = "channel.xml";
+constexpr const char* kIconName = "favicon.ico";
+// A connection still being brought up is asked after again once a second, at most this many times.
+constexpr int kMaxConnectionAttempts = 60;
+
+// Taken from the check for a run in progress until the new run is the current one, so that two refreshes
+// started at once never both run.
+std::mutex runStartMutex;
+
+// What the run works on, copied at its start: a refresh requested meanwhile does not change it.
+struct RunScope {
+    bool oneChannel = false;             // only the channel at index; otherwise every channel from 0
+    std::int32_t index = -1;             // the one channel
+    bool groupOnly = false;              // only the channels of the requested group
+    std::optional<std::int32_t> groupId; // that group's id; none when the group does not exist
+    std::int32_t targetCount = 0;
+
+    bool includes(const ChannelRecord& channel) const {
+        return !groupOnly || (groupId && channel.groupId == *groupId);
+    }
+};
+
+RunScope ScopeOfRequest(const ChannelCatalogue& catalogue, const RefreshRequest& request) {
+    RunScope scope;
+    if (request.group) {
+        scope.groupOnly = true;
+        if (request.index >= 0 && request.index < GroupCount(catalogue))
+            scope.groupId = catalogue.groups[request.index].id;
+        for (const ChannelRecord& channel : catalogue.channels)
+            scope.targetCount += scope.includes(channel) ? 1 : 0;
+    } else if (request.index == -1) {
+        scope.targetCount = ChannelCount(catalogue);
+    } else {
+        scope.oneChannel = true;
+        scope.index = request.index;
+        scope.targetCount = 1;
+    }
+    return scope;
+}
+
+// Brings up a connection: a connection still pending is waited for while somebody watches, up to a
+// minute or until the run is stopped.
+bool Connect(HttpFetcher& fetcher, const RefreshRun& run, bool interactive) {
+    for (int attempt = 0;;) {
+        const ConnectionCheck check = checkConnection(fetcher, interactive && attempt == 0);
+        if (check == ConnectionCheck::Connected)
+            return true;
+        if (check != ConnectionCheck::Pending || !interactive) {
+            std::this_thread::sleep_for(500ms);
+            return false;
+        }
+        std::this_thread::sleep_for(1000ms);
+        ++attempt;
+        if (attempt > kMaxConnectionAttempts || run.cancelRequested())
+            return false;
+    }
+}
+
+// The channel was refreshed before, and its minimum interval has not passed since: it is not due. A
+// channel refreshed less than a full minute ago is never due.
+bool RefreshedRecently(const ChannelRecord& channel, const SystemTime& now) {
+    const std::int64_t elapsed = minutesBetween(channel.lastRefresh, now);
+    return channel.lastRefresh.year != 0 && elapsed >= 0 && elapsed <= channel.refreshInterval;
+}
+
+// A ttl of the feed becomes the channel's last ttl; a minimum interval that followed the old ttl follows
+// the new one, one the user set stays.
+void TakeTtl(ChannelRecord& channel, std::int32_t ttl) {
+    if (ttl <= 0)
+        return;
+    if (channel.refreshInterval == channel.lastTtl)
+        channel.refreshInterval = ttl;
+    channel.lastTtl = ttl;
+}
+
+// What the run needs of a channel while it downloads and reads it without holding the catalogue.
+struct ChannelWork {
+    std::u16string folderName;
+    std::u16string url;
+    std::u16string user;
+    std::u16string password;
+    std::u16string title;
+    bool takeTitleFromFeed = false;
+    RefreshMode mode = RefreshMode::Synchronize;
+};
+
+// The channel's index now, found by its folder and address: channels may have been moved, removed or
+// added while the run downloaded. -1 when it is gone.
+std::int32_t FindChannel(const ChannelCatalogue& catalogue, std::int32_t expected, const ChannelWork& work) {
+    const auto matches = [&](std::int32_t index) {
+        const ChannelRecord& channel = catalogue.channels[index];
+        return channel.folderName == work.folderName && channel.url == work.url;
+    };
+    if (expected < ChannelCount(catalogue) && matches(expected))
+        return expected;
+    for (std::int32_t index = 0; index < ChannelCount(catalogue); ++index) {
+        if (matches(index))
+            return index;
+    }
+    return -1;
+}
+
+class ChannelRefreshRun {
+  public:
+    ChannelRefreshRun(ChannelCatalogue& catalogue, RefreshReceiver& receiver, HttpFetcher& fetcher,
+                      RefreshRun& run, RefreshPurpose purpose)
+        : catalogue_(catalogue), receiver_(receiver), fetcher_(fetcher), run_(run), imageLoader_(fetcher),
+          purpose_(purpose) {}
+
+    RefreshResult refresh(const RunScope& scope);
+
+  private:
+    enum class Step { Next, Stop };
+    enum class Turn { Refresh, Skip, End };
+    // Whether the channel at k is due and in the scope; what the run needs of it when it is.
+    Turn takeChannel(std::int32_t k, const RunScope& scope, ChannelWork& work);
+    Step refreshChannel(std::int32_t k, const RunScope& scope);
+    // Records what the reading gave; false when the document was no feed and the run is to stop.
+    bool finishChannel(std::int32_t k, const ChannelWork& work, const RunScope& scope,
+                       const FeedReading* reading);
+    void updateReadState(std::int32_t index, RefreshMode mode, bool hasNew);
+
+    ChannelCatalogue& catalogue_;
+    RefreshReceiver& receiver_;
+    HttpFetcher& fetcher_;
+    RefreshRun& run_;
+    FetcherImageLoader imageLoader_;
+    RefreshPurpose purpose_;
+    std::u16string channelsFolder_;
+    bool loadImages_ = false;
+    RefreshMode defaultMode_ = RefreshMode::Synchronize;
+    RefreshResult result_ = RefreshResult::Success;
+};
+
+RefreshResult ChannelRefreshRun::refresh(const RunScope& scope) {
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        catalogue_.settings.lastRefresh = GetLocalTime();
+        loadImages_ = catalogue_.settings.loadImages != 0;
+        defaultMode_ = static_cast<RefreshMode>(catalogue_.settings.defaultRefreshMode);
+    }
+    run_.setTargetCount(scope.targetCount);
+    channelsFolder_ = GetContentLocation() + std::u16string(kChannelsFolder);
+    EnsurePath(channelsFolder_);
+    run_.clearCancel();
+
+    const std::int32_t first = scope.oneChannel ? scope.index : 0;
+    for (std::int32_t k = first; k >= 0 && (!scope.oneChannel || k == first); ++k) {
+        if (refreshChannel(k, scope) == Step::Stop)
+            break;
+    }
+    return result_;
+}
+
+ChannelRefreshRun::Turn ChannelRefreshRun::takeChannel(std::int32_t k, const RunScope& scope,
+                                                       ChannelWork& work) {
+    CatalogueLock lock(catalogue_.structureLock);
+    if (k >= ChannelCount(catalogue_))
+        return Turn::End;
+    ChannelRecord& channel = catalogue_.channels[k];
+    if (channel.refreshInterval == 0)
+        channel.refreshInterval = channel.lastTtl;
+    if (RefreshedRecently(channel, GetLocalTime()) || !scope.includes(channel))
+        return Turn::Skip;
+    work.folderName = channel.folderName;
+    work.url = channel.url;
+    work.user = channel.user;
+    work.password = channel.password;
+    work.title = channel.title;
+    work.takeTitleFromFeed = channel.takeTitleFromFeed;
+    work.mode = channel.refreshMode != RefreshMode::Default ? channel.refreshMode : defaultMode_;
+    return Turn::Refresh;
+}
+
+ChannelRefreshRun::Step ChannelRefreshRun::refreshChannel(std::int32_t k, const RunScope& scope) {
+    // The download and the reading run without the catalogue, which the user goes on changing and the
+    // window goes on drawing meanwhile.
+    ChannelWork work;
+    const Turn turn = takeChannel(k, scope, work);
+    if (turn != Turn::Refresh)
+        return turn == Turn::End ? Step::Stop : Step::Next;
+    if (run_.cancelRequested())
+        return Step::Stop;
+
+    const std::u16string folder = channelsFolder_ + u"\\" + work.folderName;
+    EnsurePath(folder);
+    const std::filesystem::path folderPath = ToHostPath(folder);
+    const std::filesystem::path iconPath = folderPath / kIconName;
+    run_.setStatus(work.title, iconPath);
+    if (run_.cancelRequested())
+        return Step::Stop;
+
+    const std::filesystem::path documentPath = folderPath / kDocumentName;
+    const DownloadResult downloaded = fetcher_.download(work.url, work.user, work.password, documentPath);
+    if (run_.cancelRequested())
+        return Step::Stop;
+
+    if (downloaded == DownloadResult::Done) {
+        FeedReading reading;
+        reading.mode = work.mode;
+        reading.loadImages = loadImages_;
+        reading.loader = &imageLoader_;
+        reading.wantTitle = work.takeTitleFromFeed;
+        reading.title = work.title;
+        const bool accepted = readChannelDocument(documentPath, reading).has_value();
+        // A reader stopped by the cancel byte has not judged the document.
+        if (run_.cancelRequested())
+            return Step::Stop;
+        if (accepted && !fileExists(iconPath))
+            fetcher_.download(siteRoot(work.url) + u"/favicon.ico", work.user, work.password, iconPath);
+        if (!finishChannel(k, work, scope, accepted ? &reading : nullptr))
+            return Step::Stop;
+    } else if (downloaded == DownloadResult::ConnectionFailed ||
+               (downloaded == DownloadResult::Failed && purpose_ == RefreshPurpose::NewChannel)) {
+        result_ = RefreshResult::ConnectionFailed;
+    }
+    run_.countDone();
+    return Step::Next;
+}
+
+bool ChannelRefreshRun::finishChannel(std::int32_t k, const ChannelWork& work, const RunScope& scope,
+                                      const FeedReading* reading) {
+    std::unique_lock<std::recursive_mutex> lock(catalogue_.structureLock);
+    const std::int32_t index = FindChannel(catalogue_, k, work);
+    if (reading == nullptr)
+        result_ = RefreshResult::NotAFeed;
+    if (index < 0)
+        return true;
+    ChannelRecord& channel = catalogue_.channels[index];
+    if (reading != nullptr) {
+        channel.lastRefresh = GetLocalTime();
+        // A title the user gave the channel meanwhile stays.
+        if (work.takeTitleFromFeed && channel.takeTitleFromFeed)
+            channel.title = reading->title;
+        TakeTtl(channel, reading->ttlMinutes.value_or(0));
+    } else if (scope.oneChannel) {
+        // A channel AddChannel has just created is the last one and still carries its address as its
+        // title; its caller tells the user.
+        const bool justAdded = purpose_ == RefreshPurpose::NewChannel ||
+                               (index == ChannelCount(catalogue_) - 1 && channel.title == channel.url);
+        if (!justAdded) {
+            run_.setStatus({}, {});
+            // The message waits for the user; the catalogue must not wait with it.
+            lock.unlock();
+            ShowMessage(kNotAFeedText, kMessageCaption, MessageIcon::Warning);
+            return false;
+        }
+    }
+    updateReadState(index, work.mode, reading != nullptr && reading->hasNewItems);
+    return true;
+}
+
+void ChannelRefreshRun::updateReadState(std::int32_t index, RefreshMode mode, bool hasNew) {
+    ChannelRecord& channel = catalogue_.channels[index];
+    if (channel.allRead || mode == RefreshMode::ClearAll) {
+        channel.allRead = !hasNew;
+        receiver_.postCommand(kChannelReadStateCommand, index);
+    }
+    if (!hasNew)
+        return;
+    channel.allRead = false;
+    if (index == catalogue_.currentChannel)
+        receiver_.postCommand(kShownChannelNewItemsCommand, 0);
+    else
+        receiver_.postCommand(kChannelNewItemsCommand, index);
+}
+
+} // namespace
+
+RefreshResult refreshChannels(ChannelCatalogue& catalogue, RefreshReceiver& receiver,
+                              RefreshRunObserver* observer, RefreshPurpose purpose) {
+    const bool interactive = receiver.isVisible();
+    RefreshRequest request;
+    RunScope scope;
+    std::optional<ProxyConfig> proxy;
+    bool noChannels = false;
+    {
+        // Taken before runStartMutex: AddChannel holds the catalogue when it refreshes.
+        CatalogueLock lock(catalogue.structureLock);
+        request = catalogue.refreshRequest;
+        scope = ScopeOfRequest(catalogue, request);
+        proxy = ProxyFromSettings(catalogue.settings);
+        noChannels = ChannelCount(catalogue) == 0;
+    }
+    const bool hidden = request.background || !interactive;
+
+    std::unique_lock<std::mutex> start(runStartMutex);
+    if (showCurrentRun(hidden))
+        return RefreshResult::Success;
+    if (noChannels) {
+        start.unlock();
+        receiver.sendCommand(kRefreshFinishedCommand, 0);
+        return RefreshResult::Success;
+    }
+    HttpFetcher fetcher(std::move(proxy));
+    std::optional<RefreshRun> run(std::in_place, fetcher, observer, hidden);
+    start.unlock();
+    fetcher.setCancelFlag(&run->cancelFlag());
+
+    if (!Connect(fetcher, *run, interactive)) {
+        run.reset();
+        receiver.sendCommand(kRefreshFinishedCommand, 0);
+        return RefreshResult::ConnectionFailed;
+    }
+
+    const RefreshResult result =
+        ChannelRefreshRun(catalogue, receiver, fetcher, *run, purpose).refresh(scope);
+
+    // The last state stays on show for a moment.
+    std::this_thread::sleep_for(500ms);
+    run.reset();
+    receiver.sendCommand(kRefreshFinishedCommand, 1);
+    {
+        CatalogueLock lock(catalogue.structureLock);
+        SaveChannels(catalogue);
+    }
+    fetcher.closeHandles();
+    return result;
+}
+
+std::future<RefreshResult> startRefreshThread(ChannelCatalogue& catalogue, RefreshReceiver& receiver,
+                                              RefreshRunObserver* observer) {
+    return std::async(std::launch::async, [&catalogue, &receiver, observer] {
+        return refreshChannels(catalogue, receiver, observer);
+    });
+}
+
+ChannelRefresh newChannelRefresh(RefreshReceiver& receiver, RefreshRunObserver* observer) {
+    return [&receiver, observer](ChannelCatalogue& catalogue) {
+        return static_cast<int>(refreshChannels(catalogue, receiver, observer, RefreshPurpose::NewChannel));
+    };
+}
+
+std::optional<FeedFormat> readChannelDocument(const std::filesystem::path& documentPath,
+                                              FeedReading& reading) {
+    using DocumentReader = bool (*)(const std::filesystem::path&, FeedReading&);
+    static constexpr std::pair<FeedFormat, DocumentReader> kReaders[] = {
+        {FeedFormat::Rss, ReadRssDocument},
+        {FeedFormat::Rdf, ReadRdfDocument},
+        {FeedFormat::Atom, ReadAtomDocument}};
+    const FeedReading request = reading;
+    for (const auto& [format, read] : kReaders) {
+        reading = request;
+        if (read(documentPath, reading))
+            return format;
+    }
+    reading = request;
+    return std::nullopt;
+}
+
+} // namespace fv

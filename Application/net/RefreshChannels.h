@@ -1,0 +1,55 @@
+#pragma once
+
+#include "RefreshReceiver.h"
+#include "RefreshRun.h"
+#include "feed/FeedReaders.h"
+#include "store/CatalogueChannels.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <optional>
+
+namespace fv {
+
+struct ChannelCatalogue;
+
+// How a refresh run ended.
+enum class RefreshResult : std::uint8_t {
+    Success = 0,
+    NotAFeed = 1,         // a downloaded document was no feed that any reader accepted
+    ConnectionFailed = 2, // no connection (nothing was downloaded), or a server could not be reached
+};
+
+// Which refresh: the one the catalogue's refresh request names, or the first refresh of the channel that
+// AddChannel has just created, whose caller reports a failure itself. For that channel a download that
+// fails in any way is a failure of the connection: the address cannot be used.
+enum class RefreshPurpose : std::uint8_t { Request, NewChannel };
+
+// Brings the channels of the catalogue's refresh request up to date: each one that is due is downloaded
+// into its folder as channel.xml, read into new_items.dt by the first reader that accepts it, and gets
+// its site's favicon.ico, its last refresh time and its ttl. The receiver hears of new items and read
+// states as they come and of the end of the run; the observer shows the run unless it runs hidden (the
+// request's background flag, or a receiver nobody sees). While a run is in progress, another refresh only
+// shows that run again. The channel records are saved at the end.
+RefreshResult refreshChannels(ChannelCatalogue& catalogue, RefreshReceiver& receiver,
+                              RefreshRunObserver* observer, RefreshPurpose purpose = RefreshPurpose::Request);
+
+// Runs refreshChannels on a thread of its own. The future gives its result; the catalogue, the receiver
+// and the observer must stay until it is ready (the future's destruction waits for it).
+std::future<RefreshResult> startRefreshThread(ChannelCatalogue& catalogue, RefreshReceiver& receiver,
+                                              RefreshRunObserver* observer);
+
+// The refresh AddChannel runs on the calling thread for the channel it has just created.
+ChannelRefresh newChannelRefresh(RefreshReceiver& receiver, RefreshRunObserver* observer);
+
+// The formats of channel documents, by the reader that accepts them.
+enum class FeedFormat : std::uint8_t { Rss, Rdf, Atom };
+
+// Tries the RSS, RDF and Atom readers in turn on a downloaded document, each with reading as given. The
+// format of the first reader that accepts it, with reading holding what that reader gave; none when no
+// reader does, with reading as given.
+std::optional<FeedFormat> readChannelDocument(const std::filesystem::path& documentPath,
+                                              FeedReading& reading);
+
+} // namespace fv

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+namespace fv {
+
+// The main window's commands that a refresh run gives, by their numbers in the window's command table.
+inline constexpr std::uint16_t kRefreshFinishedCommand = 1010;  // parameter 1 after a connected run, else 0
+inline constexpr std::uint16_t kChannelReadStateCommand = 1013; // parameter: the channel's index
+inline constexpr std::uint16_t kShownChannelNewItemsCommand = 111; // parameter 0: merge and reload at once
+inline constexpr std::uint16_t kChannelNewItemsCommand = 113;      // parameter: the channel's index
+
+// Where a refresh run reports: the main window, or the command line in its place.
+class RefreshReceiver {
+  public:
+    virtual ~RefreshReceiver() = default;
+    // A person sees the receiver: connection failures are reported to them and the run is shown.
+    virtual bool isVisible() const = 0;
+    // The receiver acts on the command later, on its own thread; the run goes on at once.
+    virtual void postCommand(std::uint16_t command, std::int32_t parameter) = 0;
+    // The run waits until the receiver has acted on the command.
+    virtual void sendCommand(std::uint16_t command, std::int32_t parameter) = 0;
+};
+
+} // namespace fv

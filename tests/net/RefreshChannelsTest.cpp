@@ -1,0 +1,541 @@
+// The channel refresh against feed sites served on 127.0.0.1, on a device root of its own.
+
+#include "net/RefreshChannels.h"
+
+#include "../store/DeviceRootFixture.h"
+#include "DeviceRoot.h"
+#include "RefreshFeedSite.h"
+#include "store/AppSettings.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueChannels.h"
+#include "store/CatalogueGroups.h"
+#include "store/CatalogueItems.h"
+#include "store/CatalogueStorage.h"
+#include "store/ItemFileFormat.h"
+#include "store/ItemFiles.h"
+#include "store/ItemImages.h"
+#include "store/StorageLocation.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace fv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Command {
+    std::uint16_t command;
+    std::int32_t parameter;
+    bool sent;
+    bool operator==(const Command&) const = default;
+};
+
+void PrintTo(const Command& command, std::ostream* out) {
+    *out << (command.sent ? "sent " : "posted ") << command.command << "(" << command.parameter << ")";
+}
+
+// Stands in for the main window: records the commands and merges the new items they announce at once.
+class MergingReceiver : public RefreshReceiver {
+  public:
+    explicit MergingReceiver(ChannelCatalogue*& catalogue) : catalogue_(catalogue) {}
+
+    bool isVisible() const override { return visible; }
+    void postCommand(std::uint16_t command, std::int32_t parameter) override {
+        record({command, parameter, false});
+        if (command == kShownChannelNewItemsCommand)
+            MergeChannelItems(*catalogue_, catalogue_->currentChannel, false);
+        else if (command == kChannelNewItemsCommand)
+            MergeChannelItems(*catalogue_, parameter, false);
+    }
+    void sendCommand(std::uint16_t command, std::int32_t parameter) override {
+        record({command, parameter, true});
+    }
+
+    std::vector<Command> commands() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return commands_;
+    }
+    std::vector<Command> commandsNumbered(std::uint16_t command) {
+        std::vector<Command> result;
+        for (const Command& entry : commands())
+            if (entry.command == command)
+                result.push_back(entry);
+        return result;
+    }
+
+    bool visible = true;
+
+  private:
+    void record(const Command& command) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        commands_.push_back(command);
+    }
+
+    ChannelCatalogue*& catalogue_;
+    std::mutex mutex_;
+    std::vector<Command> commands_;
+};
+
+// Counts how often the run was shown and keeps the counts and channels it showed.
+class ProgressRecorder : public RefreshRunObserver {
+  public:
+    void showRun(RefreshRun&) override { ++shown; }
+    void runChanged(const RefreshRun& run) override {
+        target = run.targetCount();
+        done = run.doneCount();
+        const std::u16string title = run.status().title;
+        if (!title.empty() && (titles.empty() || titles.back() != title))
+            titles.push_back(title);
+        if (onChange)
+            onChange(run);
+    }
+    void runEnded(const RefreshRun&) override { ++ended; }
+
+    std::atomic<int> shown{0};
+    std::atomic<int> ended{0};
+    std::atomic<std::int32_t> target{0};
+    std::atomic<std::int32_t> done{0};
+    std::vector<std::u16string> titles;
+    std::function<void(const RefreshRun&)> onChange;
+};
+
+class RefreshChannelsTest : public DeviceRootFixture {
+  protected:
+    void SetUp() override {
+        DeviceRootFixture::SetUp();
+        unsetenv("FEEDVOLTA_CONNECTION_STATUS");
+        SetDefaultSettings(settings);
+        settings.loadImages = 0;
+        owned = CreateCatalogue(settings);
+        catalogue = owned.get();
+    }
+    void TearDown() override {
+        unsetenv("FEEDVOLTA_CONNECTION_STATUS");
+        owned.reset();
+        DeviceRootFixture::TearDown();
+    }
+
+    std::int32_t addChannel(const std::u16string& url, const std::u16string& group = u"") {
+        AddImportedChannel(*catalogue, group, u"Old title", url);
+        return ChannelCount(*catalogue) - 1;
+    }
+    ChannelRecord& channel(std::int32_t index) { return catalogue->channels[index]; }
+
+    RefreshResult refresh(std::int32_t index = -1, bool group = false, bool background = false) {
+        catalogue->refreshRequest = {index, group, background};
+        return refreshChannels(*catalogue, receiver, &progress);
+    }
+
+    fs::path folder(std::int32_t index) {
+        return ToHostPath(GetContentLocation() + u"\\Channels\\" + channel(index).folderName);
+    }
+    std::vector<std::u16string> itemTitles(std::int32_t index) {
+        FeedItemList items;
+        LoadItemList(items, folder(index) / itemfile::kItemsInfoName);
+        std::vector<std::u16string> titles;
+        for (const FeedItem& item : items)
+            titles.push_back(item.title.value_or(u""));
+        return titles;
+    }
+    // Lets the next refresh take the channel again.
+    void makeDue(std::int32_t index) { channel(index).lastRefresh = SystemTime{}; }
+
+    AppSettings settings;
+    std::unique_ptr<ChannelCatalogue> owned;
+    ChannelCatalogue* catalogue = nullptr;
+    MergingReceiver receiver{catalogue};
+    ProgressRecorder progress;
+    FeedSite site;
+};
+
+TEST_F(RefreshChannelsTest, RefreshesEveryChannelWithItsIconAndSavesThem) {
+    site.serve("/rss/feed.xml", RssDocument("RSS channel", {{"R1"}, {"R2"}}));
+    site.serve("/atom", AtomDocument("Atom channel", "A1"));
+    site.serve("/rdf.xml", RdfDocument("RDF channel", "D1"));
+    site.serve("/favicon.ico", kIconBytes, "image/x-icon");
+    addChannel(site.url("/rss/feed.xml"));
+    addChannel(site.url("/atom"));
+    addChannel(site.url("/rdf.xml?x=1"), u"Group");
+    catalogue->currentChannel = 1;
+
+    EXPECT_EQ(refresh(), RefreshResult::Success);
+
+    const std::u16string titles[] = {u"RSS channel", u"Atom channel", u"RDF channel"};
+    const std::vector<std::u16string> items[] = {{u"R1", u"R2"}, {u"A1"}, {u"D1"}};
+    for (std::int32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(channel(k).title, titles[k]);
+        EXPECT_NE(channel(k).lastRefresh.year, 0);
+        EXPECT_FALSE(channel(k).allRead);
+        EXPECT_EQ(ReadFileBytes(folder(k) / "favicon.ico"), kIconBytes);
+        EXPECT_TRUE(fs::exists(folder(k) / "channel.xml"));
+        EXPECT_EQ(itemTitles(k), items[k]);
+    }
+    EXPECT_EQ(site.requests("/favicon.ico"), 3);
+    EXPECT_NE(settings.lastRefresh.year, 0);
+    EXPECT_EQ(progress.shown, 1);
+    EXPECT_EQ(progress.ended, 1);
+    EXPECT_EQ(progress.target, 3);
+    EXPECT_EQ(progress.done, 3);
+    EXPECT_EQ(progress.titles, (std::vector<std::u16string>{u"Old title"}));
+
+    // Each channel was all read: its read state changed; the shown channel's new items come with 111.
+    const std::vector<Command> expected = {
+        {kChannelReadStateCommand, 0, false}, {kChannelNewItemsCommand, 0, false},
+        {kChannelReadStateCommand, 1, false}, {kShownChannelNewItemsCommand, 0, false},
+        {kChannelReadStateCommand, 2, false}, {kChannelNewItemsCommand, 2, false},
+        {kRefreshFinishedCommand, 1, true},
+    };
+    EXPECT_EQ(receiver.commands(), expected);
+
+    std::vector<ChannelRecord> stored;
+    ASSERT_TRUE(LoadChannelRecords(stored));
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[2].title, u"RDF channel");
+    EXPECT_EQ(stored[2].lastRefresh, channel(2).lastRefresh);
+
+    // An icon the channel has is not fetched again.
+    for (std::int32_t k = 0; k < 3; ++k)
+        makeDue(k);
+    EXPECT_EQ(refresh(), RefreshResult::Success);
+    EXPECT_EQ(site.requests("/rss/feed.xml"), 2);
+    EXPECT_EQ(site.requests("/favicon.ico"), 3);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(RefreshChannelsTest, AFeedAtTheSiteRootGetsItsIconBesideIt) {
+    site.serve("/", RssDocument("Root", {{"I1"}}));
+    site.serve("/favicon.ico", kIconBytes, "image/x-icon");
+    std::u16string url = site.url("/");
+    url.pop_back(); // "http://127.0.0.1:port": no path at all
+    addChannel(url);
+    EXPECT_EQ(refresh(0), RefreshResult::Success);
+    EXPECT_EQ(ReadFileBytes(folder(0) / "favicon.ico"), kIconBytes);
+}
+
+TEST_F(RefreshChannelsTest, TheFeedsTtlBecomesTheIntervalOnlyWhereItFollowedTheOldTtl) {
+    site.serve("/feed", RssDocument("T", {{"I1"}}, 30));
+    struct Case {
+        std::int32_t interval;
+        std::int32_t lastTtl;
+        std::int32_t intervalAfter;
+    };
+    const Case cases[] = {
+        {0, 60, 30},  // 0 takes the stored ttl, 60, which then follows the feed
+        {60, 60, 30}, // equal to the old ttl: follows
+        {45, 60, 45}, // set by the user: stays
+    };
+    for (const Case& c : cases) {
+        const std::int32_t index = addChannel(site.url("/feed"));
+        channel(index).refreshInterval = c.interval;
+        channel(index).lastTtl = c.lastTtl;
+        EXPECT_EQ(refresh(index), RefreshResult::Success);
+        EXPECT_EQ(channel(index).refreshInterval, c.intervalAfter) << c.interval;
+        EXPECT_EQ(channel(index).lastTtl, 30) << c.interval;
+    }
+}
+
+TEST_F(RefreshChannelsTest, SkipsChannelsThatAreNotDue) {
+    site.serve("/feed", RssDocument("T", {{"I1"}}));
+    const SystemTime now = GetLocalTime();
+    FileTime nowFile = 0;
+    ASSERT_TRUE(SystemTimeToFileTime(now, nowFile));
+    const auto minutesAgo = [&](std::int64_t minutes) {
+        SystemTime time;
+        FileTimeToSystemTime(static_cast<FileTime>(static_cast<std::int64_t>(nowFile) -
+                                                   minutes * static_cast<std::int64_t>(kFileTimePerMinute)),
+                             time);
+        return time;
+    };
+    struct Case {
+        const char* what;
+        SystemTime lastRefresh;
+        std::int32_t interval;
+        bool refreshed;
+    };
+    const Case cases[] = {
+        {"never refreshed", SystemTime{}, 60, true},
+        {"just now, interval 0", now, 0, false},
+        {"10 minutes ago, interval 60", minutesAgo(10), 60, false},
+        {"10 minutes ago, interval 10", minutesAgo(10), 10, false},
+        {"11 minutes ago, interval 10", minutesAgo(11), 10, true},
+        {"in the future", minutesAgo(-30), 60, true},
+    };
+    for (const Case& c : cases) {
+        const std::int32_t index = addChannel(site.url("/feed"));
+        channel(index).lastRefresh = c.lastRefresh;
+        channel(index).refreshInterval = c.interval;
+        channel(index).lastTtl = c.interval;
+        const int before = site.requests("/feed");
+        EXPECT_EQ(refresh(index), RefreshResult::Success) << c.what;
+        EXPECT_EQ(site.requests("/feed") - before, c.refreshed ? 1 : 0) << c.what;
+        EXPECT_EQ(progress.done, c.refreshed ? 1 : 0) << c.what;
+        EXPECT_EQ(progress.target, 1) << c.what;
+    }
+}
+
+TEST_F(RefreshChannelsTest, AGroupRefreshCountsAndTakesOnlyThatGroup) {
+    site.serve("/a", RssDocument("A", {{"I1"}}));
+    site.serve("/b", RssDocument("B", {{"I1"}}));
+    addChannel(site.url("/a"), u"First");
+    addChannel(site.url("/b"), u"Second");
+    addChannel(site.url("/a"), u"First");
+    addChannel(site.url("/b"));
+    const std::int32_t first = GroupIndexOfId(*catalogue, channel(0).groupId);
+
+    EXPECT_EQ(refresh(first, true), RefreshResult::Success);
+    EXPECT_EQ(progress.target, 2);
+    EXPECT_EQ(progress.done, 2);
+    EXPECT_EQ(site.requests("/a"), 2);
+    EXPECT_EQ(site.requests("/b"), 0);
+
+    EXPECT_EQ(refresh(GroupCount(*catalogue), true), RefreshResult::Success); // no such group
+    EXPECT_EQ(progress.target, 0);
+    EXPECT_EQ(site.requests("/b"), 0);
+}
+
+// The refresh mode decides what a refresh keeps: the channel's own, or the default for mode 0.
+struct ModeCase {
+    RefreshMode channelMode;
+    std::uint8_t defaultMode;
+    std::vector<std::u16string> itemsAfter;
+    bool clearAll;
+};
+
+class RefreshModeTest : public RefreshChannelsTest, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(RefreshModeTest, SecondRefreshKeepsWhatTheModeKeeps) {
+    site.serve("/feed", RssDocument("T", {{"A"}, {"B"}}));
+    const std::int32_t index = addChannel(site.url("/feed"));
+    channel(index).refreshMode = GetParam().channelMode;
+    settings.defaultRefreshMode = GetParam().defaultMode;
+    ASSERT_EQ(refresh(index), RefreshResult::Success);
+    ASSERT_EQ(itemTitles(index), (std::vector<std::u16string>{u"A", u"B"}));
+
+    // A is read, B unread; the next document has C and A.
+    catalogue->currentChannel = index;
+    ASSERT_TRUE(LoadCurrentItems(*catalogue));
+    SetItemRead(*catalogue, 0, false);
+    site.serve("/feed", RssDocument("T", {{"C"}, {"A"}}));
+    makeDue(index);
+    ASSERT_EQ(refresh(index), RefreshResult::Success);
+    EXPECT_EQ(itemTitles(index), GetParam().itemsAfter);
+    EXPECT_FALSE(channel(index).allRead);
+    // The channel was not all read; only "Clear all feeds" announces its read state all the same.
+    EXPECT_EQ(receiver.commandsNumbered(kChannelReadStateCommand).size(), GetParam().clearAll ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RefreshModeTest,
+                         testing::Values(ModeCase{RefreshMode::Synchronize, 3, {u"C", u"A"}, false},
+                                         ModeCase{RefreshMode::Default, 1, {u"C", u"A"}, false},
+                                         ModeCase{RefreshMode::Default, 2, {u"C", u"B"}, false},
+                                         ModeCase{RefreshMode::ClearRead, 1, {u"C", u"B"}, false},
+                                         ModeCase{RefreshMode::ClearAll, 1, {u"C"}, true},
+                                         ModeCase{RefreshMode::Default, 3, {u"C"}, true}));
+
+TEST_F(RefreshChannelsTest, PicturesOfNewItemsAreStoredBesideThemWhenAsked) {
+    site.serve("/pictures/a.jpg", "JPEG bytes", "image/jpeg");
+    const std::u16string pictureUrl = site.url("/pictures/a.jpg");
+    const std::string picture = "<img src=\"" + std::string(pictureUrl.begin(), pictureUrl.end()) + "\">";
+    site.serve("/feed", RssDocument("T", {{"With picture", "See " + picture}}));
+    for (const bool loadImages : {false, true}) {
+        settings.loadImages = loadImages ? 1 : 0;
+        const std::int32_t index = addChannel(site.url("/feed"));
+        ASSERT_EQ(refresh(index), RefreshResult::Success);
+
+        FeedItemList items;
+        ASSERT_TRUE(LoadItemList(items, folder(index) / itemfile::kItemsInfoName));
+        ASSERT_EQ(items.size(), 1u);
+        const std::u16string description =
+            ReadItemDescription(folder(index) / itemfile::kItemsInfoName, items[0].descriptionOffset).value();
+        const std::size_t reference = description.find(kLocalImagePrefix);
+        if (!loadImages) {
+            EXPECT_EQ(reference, std::u16string::npos);
+            EXPECT_NE(description.find(pictureUrl), std::u16string::npos);
+            continue;
+        }
+        // "-?-", the channel's number, "_", a sequence number, ".jpg": a file of the channel's folder.
+        ASSERT_NE(reference, std::u16string::npos) << std::string(description.begin(), description.end());
+        const std::u16string name =
+            description.substr(reference, description.find(u".jpg", reference) + 4 - reference);
+        EXPECT_TRUE(name.starts_with(u"-?-" + Ascii16(std::to_string(index + 1) + "_")));
+        fs::path picturePath;
+        ASSERT_TRUE(localImagePath(name, folder(index), picturePath));
+        EXPECT_EQ(ReadFileBytes(picturePath), "JPEG bytes");
+    }
+    EXPECT_EQ(site.requests("/pictures/a.jpg"), 1);
+}
+
+TEST_F(RefreshChannelsTest, AnHtmlPageInARefreshOfAllChannelsIsPassedOverQuietly) {
+    site.serve("/page", kHtmlPage, "text/html");
+    site.serve("/feed", RssDocument("Feed", {{"I1"}}, 30));
+    site.serve("/favicon.ico", kIconBytes, "image/x-icon");
+    addChannel(site.url("/page"));
+    addChannel(site.url("/feed"));
+
+    EXPECT_EQ(refresh(), RefreshResult::NotAFeed);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(channel(0).lastRefresh.year, 0);
+    EXPECT_EQ(channel(0).title, u"Old title");
+    EXPECT_FALSE(fs::exists(folder(0) / "favicon.ico"));
+    // The page does not keep the next channel from its refresh time, icon and ttl.
+    EXPECT_NE(channel(1).lastRefresh.year, 0);
+    EXPECT_TRUE(fs::exists(folder(1) / "favicon.ico"));
+    EXPECT_EQ(channel(1).lastTtl, 30);
+    EXPECT_EQ(progress.done, 2);
+}
+
+TEST_F(RefreshChannelsTest, AnHtmlPageInARefreshOfOneChannelIsReportedOnce) {
+    site.serve("/page", kHtmlPage, "text/html");
+    addChannel(site.url("/page"));
+    addChannel(site.url("/page"));
+
+    EXPECT_EQ(refresh(0), RefreshResult::NotAFeed);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, u"Error in file struct.");
+    EXPECT_EQ(messages()[0].caption, u"feedVolta");
+    EXPECT_EQ(messages()[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(progress.done, 0);
+
+    // The last channel still titled with its address looks just added: its adder reports it.
+    channel(1).title = channel(1).url;
+    EXPECT_EQ(refresh(1), RefreshResult::NotAFeed);
+    EXPECT_EQ(messages().size(), 1u);
+}
+
+TEST_F(RefreshChannelsTest, AddChannelRefreshesTheNewChannelAtOnce) {
+    site.serve("/feed", RssDocument("New channel", {{"I1"}, {"I2"}}));
+    const int result = AddChannel(*catalogue, site.url("/feed"), 0, newChannelRefresh(receiver, &progress));
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(ChannelCount(*catalogue), 1);
+    EXPECT_EQ(channel(0).title, u"New channel");
+    EXPECT_EQ(itemTitles(0), (std::vector<std::u16string>{u"I1", u"I2"}));
+}
+
+TEST_F(RefreshChannelsTest, AddChannelFailsForAnAddressThatGivesNoFeed) {
+    site.serve("/page", kHtmlPage, "text/html");
+    RefusingListener refused;
+    struct Case {
+        const char* what;
+        std::u16string url;
+        int result;
+    };
+    const Case cases[] = {
+        {"an HTML page", site.url("/page"), 1},
+        {"a refused connection", Ascii16("http://127.0.0.1:" + std::to_string(refused.port()) + "/feed"), 2},
+        {"an address no client can fetch", u"nosuchscheme://127.0.0.1/feed", 2},
+    };
+    for (const Case& c : cases) {
+        const int result = AddChannel(*catalogue, c.url, 0, newChannelRefresh(receiver, &progress));
+        EXPECT_EQ(result, c.result) << c.what;
+        const std::int32_t index = ChannelCount(*catalogue) - 1;
+        EXPECT_FALSE(fs::exists(folder(index))) << c.what;
+        EXPECT_EQ(channel(index).lastRefresh.year, 0) << c.what;
+    }
+    EXPECT_TRUE(messages().empty());
+
+    // For a channel that exists already, only a failed connection counts as one.
+    const std::int32_t existing = addChannel(u"nosuchscheme://127.0.0.1/feed");
+    EXPECT_EQ(refresh(existing), RefreshResult::Success);
+    const std::int32_t unreachable =
+        addChannel(Ascii16("http://127.0.0.1:" + std::to_string(refused.port()) + "/feed"));
+    EXPECT_EQ(refresh(unreachable), RefreshResult::ConnectionFailed);
+}
+
+TEST_F(RefreshChannelsTest, WithoutAConnectionNothingIsTouched) {
+    site.serve("/feed", RssDocument("T", {{"I1"}}));
+    addChannel(site.url("/feed"));
+    struct Case {
+        const char* status;
+        bool visible;
+    };
+    // A failure, and a connection still pending while nobody watches: both end the run at once.
+    for (const Case& c : {Case{"0x40", true}, Case{"0x21", false}}) {
+        setenv("FEEDVOLTA_CONNECTION_STATUS", c.status, 1);
+        receiver.visible = c.visible;
+        EXPECT_EQ(refresh(), RefreshResult::ConnectionFailed) << c.status;
+    }
+    EXPECT_EQ(site.requests("/feed"), 0);
+    EXPECT_EQ(channel(0).lastRefresh.year, 0);
+    EXPECT_EQ(settings.lastRefresh.year, 0);
+    EXPECT_EQ(receiver.commands(),
+              (std::vector<Command>{{kRefreshFinishedCommand, 0, true}, {kRefreshFinishedCommand, 0, true}}));
+    EXPECT_EQ(progress.shown, 1); // the run nobody watches is not shown
+}
+
+TEST_F(RefreshChannelsTest, NoChannelsEndsWithoutARun) {
+    EXPECT_EQ(refresh(), RefreshResult::Success);
+    EXPECT_EQ(receiver.commands(), (std::vector<Command>{{kRefreshFinishedCommand, 0, true}}));
+    EXPECT_EQ(progress.shown, 0);
+}
+
+TEST_F(RefreshChannelsTest, ABackgroundRefreshIsNotShown) {
+    site.serve("/feed", RssDocument("T", {{"I1"}}));
+    addChannel(site.url("/feed"));
+    EXPECT_EQ(refresh(-1, false, true), RefreshResult::Success);
+    EXPECT_EQ(progress.shown, 0);
+    EXPECT_EQ(progress.done, 1);
+}
+
+TEST_F(RefreshChannelsTest, StoppingTheRunLeavesTheRemainingChannelsAsTheyWere) {
+    site.serve("/a", RssDocument("A", {{"I1"}}));
+    site.serve("/b", RssDocument("B", {{"I1"}}));
+    addChannel(site.url("/a"));
+    addChannel(site.url("/b"));
+
+    // Stopped while the first document downloads: it is not kept, nothing after it is fetched.
+    site.onRequest("/a", [] { cancelCurrentRun(); });
+    EXPECT_EQ(refresh(), RefreshResult::Success);
+    EXPECT_EQ(site.requests("/b"), 0);
+    EXPECT_FALSE(fs::exists(folder(0) / "channel.xml"));
+    EXPECT_EQ(channel(0).lastRefresh.year, 0);
+    EXPECT_EQ(progress.done, 0);
+    // The end of the run still comes, with the records saved.
+    EXPECT_EQ(receiver.commands(), (std::vector<Command>{{kRefreshFinishedCommand, 1, true}}));
+    std::vector<ChannelRecord> stored;
+    EXPECT_TRUE(LoadChannelRecords(stored));
+
+    // Stopped as the second channel comes up: the first is done.
+    site.onRequest("/a", {});
+    progress.onChange = [](const RefreshRun& run) {
+        if (run.status().title == u"Old title" && run.doneCount() == 1)
+            cancelCurrentRun();
+    };
+    EXPECT_EQ(refresh(), RefreshResult::Success);
+    EXPECT_NE(channel(0).lastRefresh.year, 0);
+    EXPECT_EQ(channel(1).lastRefresh.year, 0);
+    EXPECT_EQ(site.requests("/b"), 0);
+}
+
+TEST_F(RefreshChannelsTest, ARefreshRequestedDuringARunShowsThatRunAgain) {
+    site.serve("/a", RssDocument("A", {{"I1"}}));
+    site.serve("/b", RssDocument("B", {{"I1"}}));
+    addChannel(site.url("/a"));
+    addChannel(site.url("/b"));
+    Gate arrived;
+    Gate release;
+    site.onRequest("/a", [&] {
+        arrived.open();
+        release.wait();
+    });
+    catalogue->refreshRequest = {0, false, false};
+    std::future<RefreshResult> running = startRefreshThread(*catalogue, receiver, &progress);
+    arrived.wait();
+
+    // The second request changes nothing of the run in progress.
+    EXPECT_EQ(refresh(-1), RefreshResult::Success);
+    EXPECT_EQ(progress.shown, 2);
+    EXPECT_EQ(refresh(-1, false, true), RefreshResult::Success); // in the background: not shown
+    EXPECT_EQ(progress.shown, 2);
+    release.open();
+    EXPECT_EQ(running.get(), RefreshResult::Success);
+    EXPECT_EQ(site.requests("/b"), 0);
+    EXPECT_EQ(receiver.commandsNumbered(kRefreshFinishedCommand).size(), 1u);
+}
+
+} // namespace
+} // namespace fv
