@@ -2,6 +2,7 @@
 
 #include "CliSession.h"
 #include "JsonLine.h"
+#include "RefreshCommands.h"
 #include "SettingsCommands.h"
 #include "dialogs/OpmlImport.h"
 #include "dialogs/OpmlWriter.h"
@@ -83,7 +84,7 @@ int ExportCommand(const CommandArgs& args, const CollectedMessages& messages) {
 }
 
 int AddCommand(const CommandArgs& args, const CollectedMessages& messages) {
-    constexpr std::string_view usage = "add URL [--group NAME] --no-refresh";
+    constexpr std::string_view usage = "add URL [--group NAME] [--no-refresh]";
     std::optional<std::string> url;
     std::optional<std::string> groupName;
     bool noRefresh = false;
@@ -99,8 +100,6 @@ int AddCommand(const CommandArgs& args, const CollectedMessages& messages) {
     }
     if (!url || url->empty())
         return Usage(usage);
-    if (!noRefresh)
-        return Fail("adding with a refresh is not available yet; add --no-refresh");
     if (groupName && groupName->empty())
         return Fail("the group name is empty");
 
@@ -110,8 +109,10 @@ int AddCommand(const CommandArgs& args, const CollectedMessages& messages) {
     ChannelCatalogue& catalogue = *device.catalogue;
     const std::int32_t groupsBefore = GroupCount(catalogue);
     const std::int32_t groupId = groupName ? FindOrAddGroup(catalogue, utf8Decode(*groupName)) : 0;
-    AddChannel(catalogue, utf8Decode(*url), groupId, {});
     const bool groupAdded = GroupCount(catalogue) != groupsBefore;
+    if (!noRefresh)
+        return AddRefreshedChannel(catalogue, utf8Decode(*url), groupId, groupAdded, messages);
+    AddChannel(catalogue, utf8Decode(*url), groupId, {});
     const bool saved = (!groupAdded || SaveGroups(catalogue)) && SaveChannels(catalogue);
     if (const int code = Saved(messages, saved); code != 0)
         return code;

@@ -1,17 +1,17 @@
 #include "ParseCommand.h"
 
+#include "ItemLines.h"
 #include "JsonLine.h"
-#include "feed/FeedDate.h"
 #include "feed/FeedReaders.h"
+#include "net/RefreshChannels.h"
 #include "store/ItemFileFormat.h"
 #include "store/ItemFiles.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <string_view>
 #include <system_error>
-#include <utility>
 
 namespace fv::cli {
 
@@ -63,48 +63,16 @@ std::optional<std::filesystem::path> MakeTemporaryChannelFolder() {
     return std::filesystem::path(pattern);
 }
 
-using DocumentReader = bool (*)(const std::filesystem::path&, FeedReading&);
-
-// Tries the readers in the order a refresh does, each with a fresh reading. The name of the reader that
-// accepted the document, or none; reading then holds what that reader gave.
-std::optional<std::string> ReadDocument(const std::filesystem::path& document, FeedReading& reading) {
-    static constexpr std::pair<const char*, DocumentReader> kReaders[] = {
-        {"rss", ReadRssDocument}, {"rdf", ReadRdfDocument}, {"atom", ReadAtomDocument}};
-    const FeedReading request = reading;
-    for (const auto& [name, read] : kReaders) {
-        reading = request;
-        if (read(document, reading))
-            return name;
+std::string_view ReaderName(FeedFormat format) {
+    switch (format) {
+    case FeedFormat::Rss:
+        return "rss";
+    case FeedFormat::Rdf:
+        return "rdf";
+    case FeedFormat::Atom:
+        return "atom";
     }
-    reading = request;
-    return std::nullopt;
-}
-
-void PrintItems(const std::filesystem::path& itemsInfo) {
-    FeedItemList items;
-    LoadItemList(items, itemsInfo);
-    std::FILE* file = std::fopen(itemsInfo.c_str(), "rb");
-    for (FeedItem& item : items) {
-        JsonLine line;
-        if (item.title)
-            line.add("title", *item.title);
-        if (item.link)
-            line.add("link", *item.link);
-        if (item.date) {
-            line.add("date", *item.date);
-            std::u16string display;
-            if (FormatItemDate(*item.date, item.parsedDate, display))
-                line.add("display_date", display);
-        }
-        line.add("read", item.readFlag != 0 ? 1 : 0);
-        if (file != nullptr) {
-            if (auto description = ReadItemDescription(file, item.descriptionOffset))
-                line.add("description", *description);
-        }
-        std::cout << line.str() << '\n';
-    }
-    if (file != nullptr)
-        std::fclose(file);
+    return "";
 }
 
 } // namespace
@@ -136,14 +104,15 @@ int RunParseCommand(const std::vector<std::string>& args) {
     FeedReading reading;
     reading.mode = options->mode;
     reading.wantTitle = options->wantTitle;
-    std::optional<std::string> reader = ReadDocument(document, reading);
+    // The readers in the order a refresh tries them.
+    const std::optional<FeedFormat> reader = readChannelDocument(document, reading);
     const std::filesystem::path itemsInfo = *folder / itemfile::kItemsInfoName;
     if (reader && reading.hasNewItems)
         MergeNewItems(itemsInfo, options->mode, false);
 
     JsonLine summary;
     if (reader)
-        summary.addUtf8("reader", *reader);
+        summary.addUtf8("reader", ReaderName(*reader));
     else
         summary.addNull("reader");
     if (options->wantTitle)
@@ -154,7 +123,7 @@ int RunParseCommand(const std::vector<std::string>& args) {
     summary.add("unread", ReadItemFileCount(itemsInfo));
     std::cout << summary.str() << '\n';
     if (!options->quiet)
-        PrintItems(itemsInfo);
+        PrintItemLines(itemsInfo, true);
     std::cout.flush();
     return reader ? 0 : 1;
 }

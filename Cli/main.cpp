@@ -1,5 +1,7 @@
 #include "CatalogueCommands.h"
+#include "ItemCommands.h"
 #include "ParseCommand.h"
+#include "RefreshCommands.h"
 
 #include <clocale>
 #include <iostream>
@@ -14,7 +16,7 @@ constexpr const char* kUsage = "usage: feedVoltaCli COMMAND [ARGS]\n"
                                "  parse FILE [--folder DIR] [--mode 1|2|3] [--title] [--quiet]\n"
                                "  import FILE.opml [--root DIR]\n"
                                "  export FILE.opml [--root DIR]\n"
-                               "  add URL [--group NAME] --no-refresh [--root DIR]\n"
+                               "  add URL [--group NAME] [--no-refresh] [--root DIR]\n"
                                "  list [--json] [--root DIR]\n"
                                "  groups [--json] [--root DIR]\n"
                                "  rename-channel INDEX TITLE [--root DIR]\n"
@@ -25,7 +27,10 @@ constexpr const char* kUsage = "usage: feedVoltaCli COMMAND [ARGS]\n"
                                "  move-channel FROM TO GROUPPOS [--root DIR]\n"
                                "  sort name|custom [--root DIR]\n"
                                "  settings [--json] [--root DIR]\n"
-                               "  set KEY VALUE [--root DIR]\n";
+                               "  set KEY VALUE [--root DIR]\n"
+                               "  refresh [--channel INDEX | --group POS] [--background] [--root DIR]\n"
+                               "  items INDEX [--json] [--root DIR]\n"
+                               "  mark INDEX|--all read|unread [--root DIR]\n";
 
 } // namespace
 
@@ -41,6 +46,10 @@ int main(int argc, char** argv) {
         return fv::cli::RunParseCommand(args);
     if (fv::cli::IsCatalogueCommand(command))
         return fv::cli::RunCatalogueCommand(command, args);
+    if (fv::cli::IsRefreshCommand(command))
+        return fv::cli::RunRefreshCommand(command, args);
+    if (fv::cli::IsItemCommand(command))
+        return fv::cli::RunItemCommand(command, args);
     std::cerr << "feedVoltaCli: unknown command '" << command << "'\n" << kUsage;
     return 2;
 }

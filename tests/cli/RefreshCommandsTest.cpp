@@ -1,0 +1,277 @@
+// feedVoltaCli's add with a refresh, refresh, items and mark, run as a user runs them on a device root of
+// their own against feed sites on 127.0.0.1.
+
+#include "../net/RefreshFeedSite.h"
+#include "TempDir.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int exitCode = -1;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string Utf8(const std::u16string& text) {
+    return std::string(text.begin(), text.end()); // the addresses here are ASCII
+}
+
+// feedVoltaCli started with the arguments, its output going to files of scratch.
+class CliProcess {
+  public:
+    CliProcess(std::vector<std::string> args, const fs::path& scratch)
+        : out_(scratch / "stdout"), err_(scratch / "stderr") {
+        std::vector<std::string> argv = {FV_CLI_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        for (std::string& arg : argv)
+            pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, pointers.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    void interrupt() const { kill(pid_, SIGINT); }
+
+    RunResult wait() {
+        RunResult result;
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status))
+            result.exitCode = WEXITSTATUS(status);
+        result.out = ReadFileBytes(out_);
+        result.err = ReadFileBytes(err_);
+        return result;
+    }
+
+  private:
+    fs::path out_;
+    fs::path err_;
+    pid_t pid_ = -1;
+};
+
+class RefreshCommandsTest : public testing::Test {
+  protected:
+    void TearDown() override { unsetenv("FEEDVOLTA_CONNECTION_STATUS"); }
+
+    CliProcess start(std::vector<std::string> args) {
+        args.push_back("--root");
+        args.push_back(root.string());
+        return CliProcess(std::move(args), dir.path());
+    }
+    RunResult run(std::vector<std::string> args) { return start(std::move(args)).wait(); }
+    std::string output(std::vector<std::string> args) {
+        const RunResult result = run(std::move(args));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return result.out;
+    }
+
+    fs::path channelFolder(const std::string& name) const {
+        return root / "Program Files" / "Lumvaleworks" / "feedVolta" / "Channels" / name;
+    }
+
+    TempDir dir;
+    const fs::path root = dir / "device";
+    FeedSite site;
+};
+
+TEST_F(RefreshCommandsTest, AddSubscribesAndRefreshesAtOnce) {
+    const std::string picture = Utf8(site.url("/p.jpg"));
+    site.serve("/feed",
+               RssDocument("Local news", {{"First", "See <img src=\"" + picture + "\">"}, {"Second"}}));
+    site.serve("/p.jpg", "JPEG", "image/jpeg");
+    site.serve("/favicon.ico", kIconBytes, "image/x-icon");
+
+    const RunResult added = run({"add", Utf8(site.url("/feed")), "--group", "News"});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out, "Channel added at index 0.\n");
+
+    const std::string list = output({"list", "--json"});
+    EXPECT_TRUE(Contains(list, "\"group\":\"News\",\"title\":\"Local news\"")) << list;
+    EXPECT_TRUE(Contains(list, "\"unread\":2,\"all_read\":0")) << list;
+    EXPECT_FALSE(Contains(list, "\"last_refresh\":null")) << list;
+    EXPECT_EQ(ReadFileBytes(channelFolder("channel1") / "favicon.ico"), kIconBytes);
+
+    // As parse prints them, newest first, with the picture stored beside the items.
+    const std::string items = output({"items", "0", "--json"});
+    EXPECT_TRUE(items.starts_with("{\"title\":\"First\",\"link\":\"http://example.com/First\",\"read\":0,"
+                                  "\"description\":\"See <img src=\\\"-?-1_"))
+        << items;
+    EXPECT_TRUE(Contains(items, "\n{\"title\":\"Second\",\"link\":\"http://example.com/Second\",\"read\":0,"
+                                "\"description\":\"Text\"}\n"))
+        << items;
+    EXPECT_EQ(output({"items", "0"}),
+              "0\t\tFirst\thttp://example.com/First\n0\t\tSecond\thttp://example.com/Second\n");
+}
+
+TEST_F(RefreshCommandsTest, AnAddressThatGivesNoFeedIsNotSubscribed) {
+    site.serve("/page", kHtmlPage, "text/html");
+    site.serve("/feed", RssDocument("Feed", {{"I1"}}));
+    const RefusingListener refused;
+    struct Case {
+        const char* what;
+        std::string url;
+        const char* status; // the connection manager's answer; none for connected
+        int exitCode;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"an HTML page", Utf8(site.url("/page")), nullptr, 1, "Error in file struct."},
+        {"a refused connection", "http://127.0.0.1:" + std::to_string(refused.port()) + "/feed", nullptr, 2,
+         "cannot download http://127.0.0.1:"},
+        {"an address no client can fetch", "nosuchscheme://127.0.0.1/feed", nullptr, 2, "cannot download"},
+        {"no connection", Utf8(site.url("/feed")), "0x40", 2, "no connection"},
+    };
+    for (const Case& c : cases) {
+        if (c.status != nullptr)
+            setenv("FEEDVOLTA_CONNECTION_STATUS", c.status, 1);
+        const RunResult result = run({"add", c.url, "--group", "New group"});
+        unsetenv("FEEDVOLTA_CONNECTION_STATUS");
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.err;
+        EXPECT_TRUE(Contains(result.err, c.error)) << c.what << ": " << result.err;
+        EXPECT_EQ(result.out, "") << c.what;
+        EXPECT_EQ(output({"list"}), "") << c.what;
+        EXPECT_EQ(output({"groups"}), "") << c.what;
+        EXPECT_FALSE(fs::exists(channelFolder("channel1"))) << c.what;
+    }
+}
+
+TEST_F(RefreshCommandsTest, RefreshTakesWhatIsDueAndTellsHowItWent) {
+    site.serve("/a", RssDocument("Channel A", {{"A1"}}));
+    site.serve("/b", RssDocument("Channel B", {{"B1"}, {"B2"}}));
+    site.serve("/page", kHtmlPage, "text/html");
+    output({"add", Utf8(site.url("/a")), "--no-refresh"});
+    output({"add", Utf8(site.url("/b")), "--group", "G", "--no-refresh"});
+
+    // One group: only its channel; a line on stderr for the channel as it comes and as it is done.
+    RunResult result = run({"refresh", "--group", "0"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(
+        Contains(result.err, "[..........................] 0/1  0 Kb  " + Utf8(site.url("/b")) + "\n"))
+        << result.err;
+    EXPECT_TRUE(Contains(result.err, "[##########################] 1/1")) << result.err;
+    EXPECT_EQ(site.requests("/a"), 0);
+    EXPECT_EQ(output({"items", "1"}), "0\t\tB1\thttp://example.com/B1\n0\t\tB2\thttp://example.com/B2\n");
+
+    // Everything: the refreshed channel is not due; in the background nothing is drawn.
+    result = run({"refresh", "--background"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(site.requests("/a"), 1);
+    EXPECT_EQ(site.requests("/b"), 1);
+    EXPECT_TRUE(Contains(output({"list"}), "\tChannel A\t"));
+
+    // A page instead of a feed: passed over among all channels, reported for the channel alone.
+    output({"add", Utf8(site.url("/page")), "--no-refresh"});
+    output({"rename-channel", "2", "Page"});
+    result = run({"refresh"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_FALSE(Contains(result.err, "feedVolta: Error in file struct.")) << result.err;
+    result = run({"refresh", "--channel", "2"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(Contains(result.err, "feedVolta: Error in file struct.")) << result.err;
+
+    setenv("FEEDVOLTA_CONNECTION_STATUS", "0x40", 1);
+    result = run({"refresh", "--channel", "2"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(Contains(result.err, "no connection")) << result.err;
+    unsetenv("FEEDVOLTA_CONNECTION_STATUS");
+
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"refresh", "--channel", "3"},
+                                                  {"refresh", "--group", "1"},
+                                                  {"refresh", "--channel", "0", "--group", "0"},
+                                                  {"refresh", "--channel"}}) {
+        result = run(wrong);
+        EXPECT_EQ(result.exitCode, 2) << wrong[1];
+        EXPECT_TRUE(result.err.starts_with("feedVoltaCli: ")) << result.err;
+    }
+}
+
+TEST_F(RefreshCommandsTest, CtrlCStopsTheRun) {
+    site.serve("/slow", RssDocument("Slow", {{"I1"}}));
+    site.serve("/next", RssDocument("Next", {{"I1"}}));
+    Gate arrived;
+    Gate release;
+    site.onRequest("/slow", [&] {
+        arrived.open();
+        release.wait();
+    });
+    output({"add", Utf8(site.url("/slow")), "--no-refresh"});
+    output({"add", Utf8(site.url("/next")), "--no-refresh"});
+
+    CliProcess refresh = start({"refresh"});
+    arrived.wait();
+    refresh.interrupt();
+    const RunResult result = refresh.wait();
+    release.open();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(site.requests("/next"), 0);
+    EXPECT_FALSE(fs::exists(channelFolder("channel1") / "channel.xml"));
+    EXPECT_TRUE(Contains(output({"list", "--json"}), "\"last_refresh\":null"));
+}
+
+TEST_F(RefreshCommandsTest, MarkSetsEveryItemOfAChannelOrOfAll) {
+    site.serve("/a", RssDocument("A", {{"A1"}, {"A2"}}));
+    site.serve("/b", RssDocument("B", {{"B1"}}));
+    output({"add", Utf8(site.url("/a"))});
+    output({"add", Utf8(site.url("/b"))});
+    output({"add", Utf8(site.url("/never")), "--no-refresh"});
+    const auto unreadAndAllRead = [this] {
+        std::vector<std::string> columns;
+        std::string list = output({"list"});
+        for (std::size_t start = 0; start < list.size();) {
+            const std::size_t end = list.find('\n', start);
+            std::string line = list.substr(start, end - start);
+            std::size_t tab = 0;
+            for (int column = 0; column < 5; ++column)
+                tab = line.find('\t', tab) + 1;
+            columns.push_back(line.substr(tab, line.find('\t', line.find('\t', tab) + 1) - tab));
+            start = end + 1;
+        }
+        return columns;
+    };
+    EXPECT_EQ(unreadAndAllRead(), (std::vector<std::string>{"2\t0", "1\t0", "0\t1"}));
+
+    output({"mark", "0", "read"});
+    EXPECT_EQ(unreadAndAllRead(), (std::vector<std::string>{"0\t1", "1\t0", "0\t1"}));
+    EXPECT_EQ(output({"items", "0"}), "1\t\tA1\thttp://example.com/A1\n1\t\tA2\thttp://example.com/A2\n");
+
+    // A channel without items stays all read whatever the mark.
+    output({"mark", "--all", "unread"});
+    EXPECT_EQ(unreadAndAllRead(), (std::vector<std::string>{"2\t0", "1\t0", "0\t1"}));
+    output({"mark", "--all", "read"});
+    EXPECT_EQ(unreadAndAllRead(), (std::vector<std::string>{"0\t1", "0\t1", "0\t1"}));
+
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"mark", "3", "read"}, {"mark", "0", "seen"}, {"items", "3"}, {"items"}}) {
+        const RunResult result = run(wrong);
+        EXPECT_EQ(result.exitCode, 2) << wrong[0] << " " << wrong[1];
+        EXPECT_TRUE(result.err.starts_with("feedVoltaCli: ")) << result.err;
+    }
+}
+
+} // namespace
