@@ -158,15 +158,8 @@ bool ReadAtomDocument(const std::filesystem::path& documentPath, FeedReading& re
     DocumentReading document(documentPath, reading, FeedEncoding::Windows1251);
     if (!document.openDocument())
         return false;
-    std::string tag;
-    do {
-        if (!document.skipToNextTag(false, tag))
-            return false;
-    } while (!DetectDeclaredEncoding(tag, document.encoding()));
-    do {
-        if (!document.skipToNextTag(false, tag))
-            return false;
-    } while (!IsAtomRootTag(tag));
+    if (!document.skipToDeclaredRoot(IsAtomRootTag))
+        return false;
     if (reading.cancelled() || !document.beginItems())
         return false;
     bool result = ReadAtomFeed(document) && !reading.cancelled();

@@ -41,6 +41,19 @@ bool DocumentReading::skipToNextTag(bool stopAtSpace, std::string& tag) {
     return nextTag(stopAtSpace, tag);
 }
 
+bool DocumentReading::skipToDeclaredRoot(bool (*isRoot)(std::string_view tagText)) {
+    std::string tag;
+    do {
+        if (!skipToNextTag(false, tag))
+            return false;
+    } while (!DetectDeclaredEncoding(tag, encoding_));
+    do {
+        if (!skipToNextTag(false, tag))
+            return false;
+    } while (!isRoot(tag));
+    return true;
+}
+
 bool DocumentReading::readElement(std::string_view closeTag, FeedEncoding encoding, std::u16string& text) {
     scanner_.ReadElementText(closeTag, encoding, text);
     std::string tag;

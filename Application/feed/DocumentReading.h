@@ -37,6 +37,9 @@ class DocumentReading {
     bool nextTag(bool stopAtSpace, std::string& tag);
     // SkipToTagStart, then the next tag.
     bool skipToNextTag(bool stopAtSpace, std::string& tag);
+    // Reads tags up to the XML declaration, which sets the encoding, and then up to the root tag that
+    // isRoot recognises. False when the document ends first.
+    bool skipToDeclaredRoot(bool (*isRoot)(std::string_view tagText));
     // The element text up to closeTag, followed by exactly that closing tag.
     bool readElement(std::string_view closeTag, FeedEncoding encoding, std::u16string& text);
 

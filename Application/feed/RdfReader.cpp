@@ -56,16 +56,9 @@ bool ReadRdfDocument(const std::filesystem::path& documentPath, FeedReading& rea
     DocumentReading document(documentPath, reading, FeedEncoding::Utf8);
     if (!document.openDocument())
         return false;
-    std::string tag;
     // The XML declaration is required, then the RDF root.
-    do {
-        if (!document.skipToNextTag(false, tag))
-            return false;
-    } while (!DetectDeclaredEncoding(tag, document.encoding()));
-    do {
-        if (!document.skipToNextTag(false, tag))
-            return false;
-    } while (!IsRdfRootTag(tag));
+    if (!document.skipToDeclaredRoot(IsRdfRootTag))
+        return false;
     if (reading.cancelled() || !document.beginItems())
         return false;
 
@@ -73,6 +66,7 @@ bool ReadRdfDocument(const std::filesystem::path& documentPath, FeedReading& rea
     bool channelRead = false;
     bool itemRead = false;
     bool failed = false;
+    std::string tag;
     while (!failed && document.skipToNextTag(false, tag)) {
         if (reading.cancelled()) {
             failed = true;
