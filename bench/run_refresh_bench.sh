@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# The refresh benchmark: 200 channels of 100 items each, served by an nginx of its own on 127.0.0.1, are
+# refreshed by `feedVoltaCli refresh` on a fresh catalogue and by `newsboat -x reload` on a fresh cache,
+# taking turns, first with "Load images while refreshing" off on feeds without pictures, then with it on
+# on feeds whose every item shows one picture of a few KB (newsboat fetches no pictures; it reads the same
+# feeds). Prints the median wall time and peak memory of each program. Run by hand; it takes a few
+# minutes.
+#   bench/run_refresh_bench.sh [--runs N] [--channels N] [--items N]
+# FEEDVOLTA_BUILD_DIR chooses the build folder (build/ by default; a Release build is made there).
+# Everything else (nginx's prefix, the site, the catalogues, newsboat's files) lives in a temporary
+# folder that is removed at the end.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+runs=5
+channels=200
+items=100
+while (($# > 0)); do
+    case "$1" in
+    --runs | --channels | --items)
+        if [[ $# -lt 2 || ! "$2" =~ ^[1-9][0-9]*$ ]]; then
+            echo "error: $1 needs a positive number" >&2
+            exit 2
+        fi
+        declare "${1#--}=$2"
+        shift 2
+        ;;
+    *)
+        echo "usage: $0 [--runs N] [--channels N] [--items N]" >&2
+        exit 2
+        ;;
+    esac
+done
+
+scripts/ensure-packages.sh
+build="${FEEDVOLTA_BUILD_DIR:-build}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j 2 --target feedVoltaCli
+cli="$(realpath "$build/Cli/feedVoltaCli")"
+
+# nginx's worker may run as another user than its master: the served files must be readable by all.
+umask 022
+work="$(mktemp -d "${TMPDIR:-/tmp}/feedvolta-refresh-bench.XXXXXX")"
+chmod 755 "$work"
+nginx_pid_file="$work/nginx/nginx.pid"
+stop_nginx() {
+    if [[ -s "$nginx_pid_file" ]]; then
+        local pid
+        pid="$(cat "$nginx_pid_file")"
+        kill -QUIT "$pid" 2>/dev/null || true
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+    fi
+}
+trap 'stop_nginx; rm -rf "$work"' EXIT
+
+free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# nginx with its prefix, configuration, logs and temporary files in the work folder, nothing written
+# elsewhere. A port taken between choosing and binding it is chosen again.
+mkdir -p "$work/nginx" "$work/site"
+port=""
+for _ in 1 2 3 4 5; do
+    candidate="$(free_port)"
+    cat >"$work/nginx/nginx.conf" <<EOF
+worker_processes 1;
+pid nginx.pid;
+error_log error.log warn;
+events { worker_connections 1024; }
+http {
+    access_log off;
+    types { application/rss+xml xml; image/jpeg jpg; image/x-icon ico; }
+    default_type application/octet-stream;
+    sendfile on;
+    keepalive_requests 1000000;
+    client_body_temp_path tmp;
+    proxy_temp_path tmp;
+    fastcgi_temp_path tmp;
+    uwsgi_temp_path tmp;
+    scgi_temp_path tmp;
+    server {
+        listen 127.0.0.1:$candidate;
+        root $work/site;
+    }
+}
+EOF
+    # The listening socket is bound before nginx goes to the background: once this returns, it serves.
+    if nginx -p "$work/nginx" -c nginx.conf -e error.log 2>>"$work/nginx/start.log"; then
+        port="$candidate"
+        break
+    fi
+done
+if [[ -z "$port" ]]; then
+    echo "error: nginx did not start:" >&2
+    cat "$work/nginx/start.log" "$work/nginx/error.log" >&2 2>/dev/null || true
+    exit 1
+fi
+base="http://127.0.0.1:$port"
+echo "nginx serves $base from $work/site"
+python3 bench/make_refresh_feeds.py "$work/site" --base "$base" --channels "$channels" --items "$items"
+
+# measure FILE COMMAND...: runs COMMAND with its output in $work/last.log and appends its wall time in
+# milliseconds and its peak resident memory in KB to FILE. A failing command ends the benchmark.
+measure() {
+    local figures="$1"
+    shift
+    local start end
+    start="$(date +%s%N)"
+    if ! /usr/bin/time -f '%M' -o "$work/time.txt" "$@" >"$work/last.log" 2>&1; then
+        echo "error: failed: $*" >&2
+        tail -n 20 "$work/last.log" >&2
+        exit 1
+    fi
+    end="$(date +%s%N)"
+    echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/time.txt")" >>"$figures"
+}
+
+# check WHAT EXPECTED ACTUAL: the refresh stored what the site holds.
+check() {
+    if [[ "$2" != "$3" ]]; then
+        echo "error: $1: expected $2, found $3" >&2
+        exit 1
+    fi
+}
+
+# run_ours FEEDS LOAD_IMAGES: one refresh of the channels of $work/site/FEEDS.opml in a fresh catalogue.
+run_ours() {
+    local feeds="$1" load_images="$2"
+    local root="$work/root"
+    rm -rf "$root"
+    "$cli" import "$work/site/$feeds.opml" --root "$root" >/dev/null
+    "$cli" set load_images "$load_images" --root "$root" >/dev/null
+    measure "$work/figures-ours-$feeds" "$cli" refresh --root "$root"
+    local folders="$root/Program Files/Lumvaleworks/feedVolta/Channels"
+    check "channels refreshed" "$channels" "$(find "$folders" -name items_info.dt | wc -l)"
+    check "favicons stored" "$channels" "$(find "$folders" -name favicon.ico | wc -l)"
+    check "items of channel 0" "$items" "$("$cli" items 0 --json --root "$root" | wc -l)"
+    check "pictures stored" "$((load_images * channels * items))" "$(find "$folders" -name '*.jpg' | wc -l)"
+    rm -rf "$root"
+}
+
+# run_newsboat FEEDS: one reload of the same channels into a fresh cache, with newsboat's defaults (one
+# reload thread; more threads make it slower here). HOME points into the work folder so that nothing of
+# newsboat's is left in the real one.
+run_newsboat() {
+    local feeds="$1"
+    local folder="$work/newsboat"
+    rm -rf "$folder"
+    mkdir -p "$folder/home"
+    cp "$work/site/${feeds/feeds/urls}" "$folder/urls"
+    : >"$folder/config"
+    measure "$work/figures-newsboat-$feeds" env HOME="$folder/home" \
+        newsboat -x reload -u "$folder/urls" -c "$folder/cache.db" -C "$folder/config"
+    check "items in newsboat's cache" "$((channels * items))" \
+        "$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from rss_item").fetchone()[0])' "$folder/cache.db")"
+    rm -rf "$folder"
+}
+
+# median FILE COLUMN: the median of a column of figures (the mean of the middle two for an even count).
+median() {
+    cut -d ' ' -f "$2" "$1" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+for phase in "feeds 0" "feeds-pics 1"; do
+    read -r feeds load_images <<<"$phase"
+    for run in $(seq "$runs"); do
+        echo "pictures $([[ $load_images == 1 ]] && echo on || echo off), run $run of $runs"
+        run_ours "$feeds" "$load_images"
+        run_newsboat "$feeds"
+    done
+done
+
+echo
+echo "Refresh of $channels channels x $items items from nginx on 127.0.0.1, median of $runs runs"
+printf '%-13s %-24s %10s %18s\n' "pictures" "program" "wall (s)" "peak memory (MB)"
+# seconds FILE, megabytes FILE: the medians of a program's figures.
+seconds() { median "$1" 1 | awk '{ print $1 / 1000 }'; }
+megabytes() { median "$1" 2 | awk '{ print $1 / 1024 }'; }
+for phase in "feeds off" "feeds-pics on"; do
+    read -r feeds pictures <<<"$phase"
+    ours_s="$(seconds "$work/figures-ours-$feeds")"
+    ours_mb="$(megabytes "$work/figures-ours-$feeds")"
+    newsboat_s="$(seconds "$work/figures-newsboat-$feeds")"
+    newsboat_mb="$(megabytes "$work/figures-newsboat-$feeds")"
+    printf '%-13s %-24s %10.2f %18.1f\n' "$pictures" "feedVoltaCli refresh" "$ours_s" "$ours_mb" \
+        "" "newsboat -x reload" "$newsboat_s" "$newsboat_mb"
+    printf '%-13s %-24s %9.1fx %17.1fx\n' "" "newsboat / feedVoltaCli" \
+        "$(awk -v a="$newsboat_s" -v b="$ours_s" 'BEGIN { print a / b }')" \
+        "$(awk -v a="$newsboat_mb" -v b="$ours_mb" 'BEGIN { print a / b }')"
+done
