@@ -418,7 +418,7 @@ TEST_F(RefreshChannelsTest, AddChannelRefreshesTheNewChannelAtOnce) {
 
 TEST_F(RefreshChannelsTest, AddChannelFailsForAnAddressThatGivesNoFeed) {
     site.serve("/page", kHtmlPage, "text/html");
-    RefusingListener refused;
+    RefusingPort refused;
     struct Case {
         const char* what;
         std::u16string url;

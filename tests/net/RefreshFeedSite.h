@@ -100,26 +100,3 @@ class FeedSite {
     std::map<std::string, int> requests_;
 };
 
-// A port on 127.0.0.1 that refuses connections: bound, never listening, held for the object's life.
-class RefusingListener {
-  public:
-    RefusingListener() {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~RefusingListener() { ::close(socket_); }
-    RefusingListener(const RefusingListener&) = delete;
-    RefusingListener& operator=(const RefusingListener&) = delete;
-
-    int port() const { return port_; }
-
-  private:
-    int socket_ = -1;
-    int port_ = 0;
-};
