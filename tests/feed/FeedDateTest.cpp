@@ -1,3 +1,4 @@
+#include "MakeTime.h"
 #include "feed/FeedDate.h"
 
 #include <cstdio>
@@ -70,15 +71,6 @@ struct Rfc822Case {
     SystemTime fields; // what st holds afterwards, also after a failure
 };
 
-SystemTime Fields(int year, int month, int day, int hour, int minute) {
-    SystemTime st;
-    st.year = static_cast<std::uint16_t>(year);
-    st.month = static_cast<std::uint16_t>(month);
-    st.day = static_cast<std::uint16_t>(day);
-    st.hour = static_cast<std::uint16_t>(hour);
-    st.minute = static_cast<std::uint16_t>(minute);
-    return st;
-}
 
 void PrintTo(const Rfc822Case& c, std::ostream* os) {
     *os << testing::PrintToString(c.text);
@@ -97,29 +89,29 @@ TEST_P(ParseRfc822DateTest, ReadsTheFields) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dates, ParseRfc822DateTest,
-    testing::Values(Rfc822Case{u"Sun, 15 Jan 2006 10:20:30 +0300", true, Fields(2006, 1, 15, 10, 20)},
-                    Rfc822Case{u"XXX, 31 Dec 2006 23:59:59 +0000", true, Fields(2006, 12, 31, 23, 59)},
+    testing::Values(Rfc822Case{u"Sun, 15 Jan 2006 10:20:30 +0300", true, MakeTime(2006, 1, 15, 10, 20)},
+                    Rfc822Case{u"XXX, 31 Dec 2006 23:59:59 +0000", true, MakeTime(2006, 12, 31, 23, 59)},
                     // Day and hour are two characters that may end in a space or a colon.
-                    Rfc822Case{u"Sun, 5 Jan 2006 7:08:00 GMT", true, Fields(2006, 1, 5, 7, 8)},
-                    Rfc822Case{u"Sun, 05 JAN 2006 07:08 GMT", true, Fields(2006, 1, 5, 7, 8)},
-                    Rfc822Case{u"Thu, 01 sep 06 12:30 GMT", true, Fields(6, 9, 1, 12, 30)},
-                    Rfc822Case{u"Sun, 15 January 2006 10:20", true, Fields(2006, 1, 15, 10, 20)},
+                    Rfc822Case{u"Sun, 5 Jan 2006 7:08:00 GMT", true, MakeTime(2006, 1, 5, 7, 8)},
+                    Rfc822Case{u"Sun, 05 JAN 2006 07:08 GMT", true, MakeTime(2006, 1, 5, 7, 8)},
+                    Rfc822Case{u"Thu, 01 sep 06 12:30 GMT", true, MakeTime(6, 9, 1, 12, 30)},
+                    Rfc822Case{u"Sun, 15 January 2006 10:20", true, MakeTime(2006, 1, 15, 10, 20)},
                     // Failures keep what was read before them.
-                    Rfc822Case{u"15 Jan 2006 10:20", false, Fields(0, 0, 0, 0, 0)},
-                    Rfc822Case{u"Sun, 15 Foo 2006 10:20", false, Fields(0, 0, 15, 0, 0)},
-                    Rfc822Case{u"Sun, 15 Jan", false, Fields(0, 1, 15, 0, 0)},
-                    Rfc822Case{u"Sun, 15 Jan 2006", false, Fields(2006, 1, 15, 0, 0)},
-                    Rfc822Case{u"Sun, 15 Jan 2006 10", false, Fields(2006, 1, 15, 10, 0)},
-                    Rfc822Case{u"Sun, 15 Jan 0 10:20", false, Fields(0, 1, 15, 0, 0)},
-                    Rfc822Case{u"Sun,", false, Fields(0, 0, 0, 0, 0)},
-                    Rfc822Case{u"", false, Fields(0, 0, 0, 0, 0)}));
+                    Rfc822Case{u"15 Jan 2006 10:20", false, MakeTime(0, 0, 0, 0, 0)},
+                    Rfc822Case{u"Sun, 15 Foo 2006 10:20", false, MakeTime(0, 0, 15, 0, 0)},
+                    Rfc822Case{u"Sun, 15 Jan", false, MakeTime(0, 1, 15, 0, 0)},
+                    Rfc822Case{u"Sun, 15 Jan 2006", false, MakeTime(2006, 1, 15, 0, 0)},
+                    Rfc822Case{u"Sun, 15 Jan 2006 10", false, MakeTime(2006, 1, 15, 10, 0)},
+                    Rfc822Case{u"Sun, 15 Jan 0 10:20", false, MakeTime(0, 1, 15, 0, 0)},
+                    Rfc822Case{u"Sun,", false, MakeTime(0, 0, 0, 0, 0)},
+                    Rfc822Case{u"", false, MakeTime(0, 0, 0, 0, 0)}));
 
 TEST(ParseRfc822Date, ReadsWhatParseFeedDateWrites) {
     std::u16string text = u"2006-03-04T05:06:07+0300";
     ASSERT_TRUE(ParseFeedDate(text));
     SystemTime st;
     ASSERT_TRUE(ParseRfc822Date(text, st));
-    EXPECT_EQ(st, Fields(2006, 3, 4, 5, 6));
+    EXPECT_EQ(st, MakeTime(2006, 3, 4, 5, 6));
 }
 
 TEST(FormatItemDate, UsesTheLocaleAndTheCache) {
@@ -131,7 +123,7 @@ TEST(FormatItemDate, UsesTheLocaleAndTheCache) {
     SystemTime cache;
     EXPECT_TRUE(FormatItemDate(u"Sun, 5 Jan 2006 7:08:00 GMT", cache, display));
     EXPECT_EQ(display, u"01/05/06 07:08");
-    EXPECT_EQ(cache, Fields(2006, 1, 5, 7, 8));
+    EXPECT_EQ(cache, MakeTime(2006, 1, 5, 7, 8));
 
     // A filled cache is shown without looking at the text.
     EXPECT_TRUE(FormatItemDate(u"not a date", cache, display));

@@ -1,3 +1,4 @@
+#include "MakeTime.h"
 #include "time/SystemTime.h"
 
 #include <ctime>
@@ -6,18 +7,6 @@
 namespace fv {
 namespace {
 
-SystemTime makeTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                    int milliseconds = 0) {
-    SystemTime st;
-    st.year = static_cast<std::uint16_t>(year);
-    st.month = static_cast<std::uint16_t>(month);
-    st.day = static_cast<std::uint16_t>(day);
-    st.hour = static_cast<std::uint16_t>(hour);
-    st.minute = static_cast<std::uint16_t>(minute);
-    st.second = static_cast<std::uint16_t>(second);
-    st.milliseconds = static_cast<std::uint16_t>(milliseconds);
-    return st;
-}
 
 SystemTime withDayOfWeek(SystemTime st, int dayOfWeek) {
     st.dayOfWeek = static_cast<std::uint16_t>(dayOfWeek);
@@ -50,16 +39,16 @@ TEST(SystemTime, ValidTimesOfDay) {
 
 TEST(SystemTime, FileTimeCountsFrom1601) {
     FileTime ft = 1;
-    ASSERT_TRUE(SystemTimeToFileTime(makeTime(1601, 1, 1), ft));
+    ASSERT_TRUE(SystemTimeToFileTime(MakeTime(1601, 1, 1), ft));
     EXPECT_EQ(ft, 0u);
-    ASSERT_TRUE(SystemTimeToFileTime(makeTime(1970, 1, 1), ft));
+    ASSERT_TRUE(SystemTimeToFileTime(MakeTime(1970, 1, 1), ft));
     EXPECT_EQ(ft, 116444736000000000u);
 
     SystemTime st;
     ASSERT_TRUE(FileTimeToSystemTime(0, st));
-    EXPECT_EQ(st, withDayOfWeek(makeTime(1601, 1, 1), 1));
+    EXPECT_EQ(st, withDayOfWeek(MakeTime(1601, 1, 1), 1));
     ASSERT_TRUE(FileTimeToSystemTime(116444736000000000u, st));
-    EXPECT_EQ(st, withDayOfWeek(makeTime(1970, 1, 1), 4));
+    EXPECT_EQ(st, withDayOfWeek(MakeTime(1970, 1, 1), 4));
 }
 
 struct Addition {
@@ -70,15 +59,15 @@ struct Addition {
 
 TEST(SystemTime, ArithmeticCrossesDayMonthAndYearEnds) {
     const Addition cases[] = {
-        {makeTime(2004, 2, 28, 23, 30), 60 * kFileTimePerMinute,
-         withDayOfWeek(makeTime(2004, 2, 29, 0, 30), 0)},
-        {makeTime(2005, 2, 28, 23, 30), 60 * kFileTimePerMinute,
-         withDayOfWeek(makeTime(2005, 3, 1, 0, 30), 2)},
-        {makeTime(2000, 2, 29, 12), 24 * 60 * kFileTimePerMinute, withDayOfWeek(makeTime(2000, 3, 1, 12), 3)},
-        {makeTime(2006, 1, 31, 8, 15, 10, 250), 24 * 60 * kFileTimePerMinute,
-         withDayOfWeek(makeTime(2006, 2, 1, 8, 15, 10, 250), 3)},
-        {makeTime(2006, 12, 31, 23, 59, 59, 999), kFileTimePerMillisecond,
-         withDayOfWeek(makeTime(2007, 1, 1), 1)},
+        {MakeTime(2004, 2, 28, 23, 30), 60 * kFileTimePerMinute,
+         withDayOfWeek(MakeTime(2004, 2, 29, 0, 30), 0)},
+        {MakeTime(2005, 2, 28, 23, 30), 60 * kFileTimePerMinute,
+         withDayOfWeek(MakeTime(2005, 3, 1, 0, 30), 2)},
+        {MakeTime(2000, 2, 29, 12), 24 * 60 * kFileTimePerMinute, withDayOfWeek(MakeTime(2000, 3, 1, 12), 3)},
+        {MakeTime(2006, 1, 31, 8, 15, 10, 250), 24 * 60 * kFileTimePerMinute,
+         withDayOfWeek(MakeTime(2006, 2, 1, 8, 15, 10, 250), 3)},
+        {MakeTime(2006, 12, 31, 23, 59, 59, 999), kFileTimePerMillisecond,
+         withDayOfWeek(MakeTime(2007, 1, 1), 1)},
     };
     for (const auto& c : cases) {
         FileTime ft = 0;
@@ -103,7 +92,7 @@ TEST(SystemTime, ConversionAgreesWithTheCLibrary) {
         std::tm utc{};
         ASSERT_NE(gmtime_r(&seconds, &utc), nullptr);
         SystemTime expected =
-            makeTime(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+            MakeTime(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
                      static_cast<int>(ft % kFileTimePerSecond / kFileTimePerMillisecond));
         expected.dayOfWeek = static_cast<std::uint16_t>(utc.tm_wday);
         ASSERT_EQ(st, expected) << ft;
@@ -115,9 +104,9 @@ TEST(SystemTime, ConversionAgreesWithTheCLibrary) {
 
 TEST(SystemTime, InvalidTimesAreRejected) {
     FileTime ft = 0;
-    EXPECT_FALSE(SystemTimeToFileTime(makeTime(2006, 2, 29), ft));
-    EXPECT_FALSE(SystemTimeToFileTime(makeTime(2006, 1, 15, 24), ft));
-    EXPECT_FALSE(SystemTimeToFileTime(makeTime(2006, 1, 15, 0, 0, 0, 1000), ft));
+    EXPECT_FALSE(SystemTimeToFileTime(MakeTime(2006, 2, 29), ft));
+    EXPECT_FALSE(SystemTimeToFileTime(MakeTime(2006, 1, 15, 24), ft));
+    EXPECT_FALSE(SystemTimeToFileTime(MakeTime(2006, 1, 15, 0, 0, 0, 1000), ft));
     EXPECT_FALSE(SystemTimeToFileTime(SystemTime{}, ft));
     SystemTime st;
     EXPECT_FALSE(FileTimeToSystemTime(~FileTime{0}, st));
