@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kUserAgent = "feedVolta HTTP client";
 constexpr std::size_t kBlockSize = 1024;
+constexpr std::size_t kReceiveBufferSize = 16 * 1024;
 constexpr long kMaxRedirects = 10;
 // Like the platform's default time-outs: a server that does not answer, or stops sending, is given up
 // after a minute, so that a refresh without a progress window cannot hang for ever.
@@ -235,8 +236,9 @@ DownloadResult HttpFetcher::download(std::u16string_view url, std::u16string_vie
         curl_easy_setopt(handle, CURLOPT_USERNAME, utf8Encode(user).c_str());
         curl_easy_setopt(handle, CURLOPT_PASSWORD, utf8Encode(password).c_str());
     }
-    // Small receive blocks: the cancel byte is looked at after every kilobyte of a body.
-    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(kBlockSize));
+    // curl receives in large reads (one or two for a typical picture); the body is still stored, and the
+    // cancel byte looked at, one kilobyte block at a time (Transfer::store).
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBufferSize));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::receive);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);

@@ -38,7 +38,15 @@ std::size_t ReplaceValue(std::u16string& text, std::size_t position, std::size_t
 } // namespace
 
 void loadItemImages(std::u16string& text, const std::filesystem::path& channelFolder, HttpFetcher& fetcher) {
-    if (channelFolder.empty() || text.size() <= kImageTag.size())
+    if (channelFolder.empty())
+        return;
+    LocalImageNamer names(channelFolder);
+    loadItemImages(text, names, fetcher);
+}
+
+void loadItemImages(std::u16string& text, LocalImageNamer& names, HttpFetcher& fetcher) {
+    const std::filesystem::path& channelFolder = names.channelFolder();
+    if (text.size() <= kImageTag.size())
         return;
     std::size_t i = 0;
     // The text grows only when a reference is longer than the address it replaces.
@@ -49,8 +57,7 @@ void loadItemImages(std::u16string& text, const std::filesystem::path& channelFo
             ++i;
             continue;
         }
-        if (!findImageSource(std::u16string_view(text).substr(i), start, length) ||
-            !makeLocalImageName(channelFolder, name)) {
+        if (!findImageSource(std::u16string_view(text).substr(i), start, length) || !names.next(name)) {
             i += 3;
             continue;
         }

@@ -2,8 +2,10 @@
 
 #include "HttpFetcher.h"
 #include "feed/ItemImageLoader.h"
+#include "store/ItemImages.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace fv {
@@ -13,6 +15,7 @@ namespace fv {
 // cannot be downloaded keeps its address. When the refresh is cancelled during a download, the walk stops
 // and the text stays as it was before that download.
 void loadItemImages(std::u16string& text, const std::filesystem::path& channelFolder, HttpFetcher& fetcher);
+void loadItemImages(std::u16string& text, LocalImageNamer& names, HttpFetcher& fetcher);
 
 // What the refresh hands to the feed readers: the run's cancel byte and picture downloads, both through
 // the run's fetcher.
@@ -21,11 +24,15 @@ class FetcherImageLoader : public ItemImageLoader {
     explicit FetcherImageLoader(HttpFetcher& fetcher) : fetcher_(fetcher) {}
     bool cancelled() const override { return fetcher_.cancelled(); }
     void loadItemImages(std::u16string& description, const std::filesystem::path& channelFolder) override {
-        fv::loadItemImages(description, channelFolder, fetcher_);
+        if (!names_ || names_->channelFolder() != channelFolder)
+            names_.emplace(channelFolder);
+        fv::loadItemImages(description, *names_, fetcher_);
     }
 
   private:
     HttpFetcher& fetcher_;
+    // The pictures of one reading go to one folder; their names continue where the last one left off.
+    std::optional<LocalImageNamer> names_;
 };
 
 } // namespace fv

@@ -84,13 +84,21 @@ void deleteItemImages(std::u16string_view text, const std::filesystem::path& cha
 }
 
 bool makeLocalImageName(const std::filesystem::path& channelFolder, std::u16string& name) {
-    const std::string channelNumber = ChannelNumberOf(channelFolder);
-    if (channelNumber.empty())
+    return LocalImageNamer(channelFolder).next(name);
+}
+
+LocalImageNamer::LocalImageNamer(std::filesystem::path channelFolder)
+    : channelFolder_(std::move(channelFolder)), channelNumber_(ChannelNumberOf(channelFolder_)) {}
+
+bool LocalImageNamer::next(std::u16string& name) {
+    if (channelNumber_.empty())
         return false;
-    for (unsigned long long sequence = 0;; ++sequence) {
-        const std::string candidate = channelNumber + "_" + std::to_string(sequence) + ".jpg";
+    // The name given last is checked again: a download that failed left it free.
+    for (unsigned long long sequence = firstCandidate_;; ++sequence) {
+        const std::string candidate = channelNumber_ + "_" + std::to_string(sequence) + ".jpg";
         std::error_code error;
-        if (!std::filesystem::exists(channelFolder / candidate, error) && !error) {
+        if (!std::filesystem::exists(channelFolder_ / candidate, error) && !error) {
+            firstCandidate_ = sequence;
             name.assign(candidate.begin(), candidate.end());
             return true;
         }

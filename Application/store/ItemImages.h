@@ -27,6 +27,21 @@ void deleteItemImages(std::u16string_view text, const std::filesystem::path& cha
 // in a number.
 bool makeLocalImageName(const std::filesystem::path& channelFolder, std::u16string& name);
 
+// makeLocalImageName for one channel folder over a series of pictures, while nothing else adds or removes
+// pictures there (a refresh reading the channel's document): the names below the last one given stay
+// taken, so the search starts there instead of at 0 for every picture of every item.
+class LocalImageNamer {
+  public:
+    explicit LocalImageNamer(std::filesystem::path channelFolder);
+    const std::filesystem::path& channelFolder() const { return channelFolder_; }
+    bool next(std::u16string& name);
+
+  private:
+    std::filesystem::path channelFolder_;
+    std::string channelNumber_;
+    unsigned long long firstCandidate_ = 0;
+};
+
 // text starts at "<img": locates the value of the tag's src attribute (start and length relative to the
 // start of text). True when found.
 bool findImageSource(std::u16string_view text, std::size_t& start, std::size_t& length);
