@@ -4,14 +4,10 @@
 
 #include "LocalServer.h"
 
-#include <arpa/inet.h>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 inline const std::string kIconBytes = std::string("\0\0\1\0\1\0", 6) + "icon";
