@@ -131,7 +131,7 @@ TEST_F(RefreshCommandsTest, AddSubscribesAndRefreshesAtOnce) {
 TEST_F(RefreshCommandsTest, AnAddressThatGivesNoFeedIsNotSubscribed) {
     site.serve("/page", kHtmlPage, "text/html");
     site.serve("/feed", RssDocument("Feed", {{"I1"}}));
-    const RefusingListener refused;
+    const RefusingPort refused;
     struct Case {
         const char* what;
         std::string url;
