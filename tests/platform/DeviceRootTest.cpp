@@ -44,14 +44,14 @@ TEST_F(DeviceRootTest, OverrideWins) {
 TEST_F(DeviceRootTest, DataHomeThenHome) {
     setVariable("FEEDVOLTA_DEVICE_ROOT", "");
     setVariable("XDG_DATA_HOME", "/data");
-    setVariable("HOME", "/home/reader");
+    setVariable("HOME", "/srv/reader");
     EXPECT_EQ(DeviceRoot(), std::filesystem::path("/data/feedVolta/device"));
 
     setVariable("XDG_DATA_HOME", nullptr);
-    EXPECT_EQ(DeviceRoot(), std::filesystem::path("/home/reader/.local/share/feedVolta/device"));
+    EXPECT_EQ(DeviceRoot(), std::filesystem::path("/srv/reader/.local/share/feedVolta/device"));
 
     setVariable("XDG_DATA_HOME", "relative/data");
-    EXPECT_EQ(DeviceRoot(), std::filesystem::path("/home/reader/.local/share/feedVolta/device"));
+    EXPECT_EQ(DeviceRoot(), std::filesystem::path("/srv/reader/.local/share/feedVolta/device"));
 }
 
 TEST_F(DeviceRootTest, DevicePathsMapUnderTheRootAndNeverLeaveIt) {
