@@ -1,6 +1,7 @@
 // Reads every real-world feed of the corpus beside the project the way a refresh does. Nothing is expected
 // of the results: the program must come through each document without crashing or hanging (in the
-// sanitizer build, without a memory error or a leak), and a summary line shows how the readers fared.
+// sanitizer build, without a memory error or a leak) and without its memory growing past a bound that no
+// document should need, and a summary line shows how the readers fared.
 #include "TempDir.h"
 #include "feed/FeedReaders.h"
 #include "store/ItemFileFormat.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -91,6 +93,11 @@ TEST(CorpusTest, EveryDocumentIsReadWithoutFailure) {
         fs::remove_all(channelFolder);
     }
     EXPECT_GT(channels, 0) << "no feed found in " << corpus;
+    // The scanner holds a small window and the item lists are small: a few hundred megabytes of peak
+    // resident memory (sanitizer shadow memory included) would mean something grows with the input.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 512L * 1024) << "peak resident memory in KiB";
     std::printf("corpus: %d feeds read: rss %d, rdf %d, atom %d, none %d\n", channels, feeds[ByRss],
                 feeds[ByRdf], feeds[ByAtom], feeds[ByNone]);
 }
