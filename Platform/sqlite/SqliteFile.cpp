@@ -1,6 +1,8 @@
 #include "SqliteFile.h"
 
+#include <chrono>
 #include <sqlite3.h>
+#include <thread>
 
 namespace fv {
 
@@ -12,6 +14,19 @@ SqliteFile::~SqliteFile() {
 int SqliteFile::Open(const std::filesystem::path& file, const char* schema) {
     if (db_)
         return SQLITE_MISUSE;
+    // Processes that open a new file at once race to switch it to the write-ahead log and to create its
+    // tables; SQLite answers some of those steps "busy" at once instead of waiting, so the whole opening
+    // is tried again until the busy timeout has passed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSqliteBusyTimeoutMs);
+    for (;;) {
+        const int rc = openOnce(file, schema);
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline)
+            return rc;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int SqliteFile::openOnce(const std::filesystem::path& file, const char* schema) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     int rc = sqlite3_open_v2(file.c_str(), &db_,

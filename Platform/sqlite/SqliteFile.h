@@ -33,6 +33,7 @@ class SqliteFile {
 
   private:
     int readUserVersion(std::int64_t& version);
+    int openOnce(const std::filesystem::path& file, const char* schema);
     int createSchemaOnce(const char* schema);
 
     sqlite3* db_ = nullptr;
