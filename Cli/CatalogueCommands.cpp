@@ -35,18 +35,18 @@ int Saved(const CollectedMessages& messages, bool saved) {
     return 0;
 }
 
-std::optional<std::int32_t> ParseIndex(const std::string& text, std::int32_t min, std::int32_t max) {
-    const auto number = ParseNumber(text, min, max);
-    if (!number)
-        return std::nullopt;
-    return static_cast<std::int32_t>(*number);
-}
-
-int BadIndex(std::string_view what, const std::string& text, std::int32_t min, std::int32_t max) {
+// The index an argument gives, from min to max; none when it is not a number in that range, after the
+// error line is printed.
+std::optional<std::int32_t> IndexArgument(std::string_view what, const std::string& text, std::int32_t min,
+                                          std::int32_t max) {
+    if (const auto number = ParseNumber(text, min, max))
+        return static_cast<std::int32_t>(*number);
     if (max < min)
-        return Fail("no " + std::string(what) + " " + text + ": there are none");
-    return Fail(std::string(what) + " " + text + " is out of range (" + std::to_string(min) + " to " +
-                std::to_string(max) + ")");
+        Fail("no " + std::string(what) + " " + text + ": there are none");
+    else
+        Fail(std::string(what) + " " + text + " is out of range (" + std::to_string(min) + " to " +
+             std::to_string(max) + ")");
+    return std::nullopt;
 }
 
 int ImportCommand(const CommandArgs& args, const CollectedMessages& messages) {
@@ -189,9 +189,9 @@ int RenameChannelCommand(const CommandArgs& args, const CollectedMessages& messa
     if (!OpenDevice(device, messages))
         return 2;
     ChannelCatalogue& catalogue = *device.catalogue;
-    const auto index = ParseIndex(args[0], 0, ChannelCount(catalogue) - 1);
+    const auto index = IndexArgument("channel", args[0], 0, ChannelCount(catalogue) - 1);
     if (!index)
-        return BadIndex("channel", args[0], 0, ChannelCount(catalogue) - 1);
+        return 2;
     const TreePosition position = TreePositionOf(catalogue, *index);
     // A channel whose group is missing from the catalogue has no place in the tree to rename it by.
     if (ChannelIndexAt(catalogue, position.group, position.child) != *index)
@@ -207,9 +207,9 @@ int DeleteChannelCommand(const CommandArgs& args, const CollectedMessages& messa
     if (!OpenDevice(device, messages))
         return 2;
     ChannelCatalogue& catalogue = *device.catalogue;
-    const auto index = ParseIndex(args[0], 0, ChannelCount(catalogue) - 1);
+    const auto index = IndexArgument("channel", args[0], 0, ChannelCount(catalogue) - 1);
     if (!index)
-        return BadIndex("channel", args[0], 0, ChannelCount(catalogue) - 1);
+        return 2;
     DeleteChannel(catalogue, kChannelIndexGiven, *index);
     return Saved(messages, SaveChannels(catalogue));
 }
@@ -235,9 +235,9 @@ int RenameGroupCommand(const CommandArgs& args, const CollectedMessages& message
     if (!OpenDevice(device, messages))
         return 2;
     ChannelCatalogue& catalogue = *device.catalogue;
-    const auto position = ParseIndex(args[0], 0, GroupCount(catalogue) - 1);
+    const auto position = IndexArgument("group", args[0], 0, GroupCount(catalogue) - 1);
     if (!position)
-        return BadIndex("group", args[0], 0, GroupCount(catalogue) - 1);
+        return 2;
     RenameGroup(catalogue, *position, utf8Decode(args[1]));
     return Saved(messages, SaveGroups(catalogue));
 }
@@ -249,9 +249,9 @@ int DeleteGroupCommand(const CommandArgs& args, const CollectedMessages& message
     if (!OpenDevice(device, messages))
         return 2;
     ChannelCatalogue& catalogue = *device.catalogue;
-    const auto position = ParseIndex(args[0], 0, GroupCount(catalogue) - 1);
+    const auto position = IndexArgument("group", args[0], 0, GroupCount(catalogue) - 1);
     if (!position)
-        return BadIndex("group", args[0], 0, GroupCount(catalogue) - 1);
+        return 2;
     DeleteGroup(catalogue, *position);
     // Channels first: should the second save fail, the group stays, empty, instead of its channels
     // staying without their group.
@@ -266,15 +266,15 @@ int MoveChannelCommand(const CommandArgs& args, const CollectedMessages& message
         return 2;
     ChannelCatalogue& catalogue = *device.catalogue;
     const std::int32_t count = ChannelCount(catalogue);
-    const auto from = ParseIndex(args[0], 0, count - 1);
+    const auto from = IndexArgument("channel", args[0], 0, count - 1);
     if (!from)
-        return BadIndex("channel", args[0], 0, count - 1);
-    const auto to = ParseIndex(args[1], 0, count);
+        return 2;
+    const auto to = IndexArgument("target position", args[1], 0, count);
     if (!to)
-        return BadIndex("target position", args[1], 0, count);
-    const auto groupPosition = ParseIndex(args[2], -1, GroupCount(catalogue) - 1);
+        return 2;
+    const auto groupPosition = IndexArgument("group position", args[2], -1, GroupCount(catalogue) - 1);
     if (!groupPosition)
-        return BadIndex("group position", args[2], -1, GroupCount(catalogue) - 1);
+        return 2;
     // As in the tree: moving while sorted by name makes the name order the custom order first.
     const bool adopted = IsNameOrderApplied(catalogue);
     AdoptNameOrder(catalogue);
