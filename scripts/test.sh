@@ -5,6 +5,8 @@
 #   fuzz      clang libFuzzer build in build-fuzz/; every fuzz target runs over its seed corpus, the
 #             sample feeds and the real-world documents in ../shared/corpus when that folder exists,
 #             then over a few thousand mutated inputs.
+# Before the stages, a check that no Qt header is included below the window's folders (Platform/, the
+# store, feed and network code, the command line).
 # With no argument all stages run; name stages to run only those (scripts/test.sh release fuzz).
 # FEEDVOLTA_BUILD_DIR renames the build folders (default build: build/, build-asan/, build-fuzz/).
 set -euo pipefail
@@ -17,6 +19,22 @@ if ((${#stages[@]} == 0)); then
 fi
 
 scripts/ensure-packages.sh
+
+# The window's tests draw on Qt's offscreen platform: no display is needed.
+export QT_QPA_PLATFORM=offscreen
+
+check_layers() {
+    local found
+    found="$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](Q[A-Za-z0-9]+|Qt[A-Za-z0-9]*/[^>"]*)[>"]' \
+        Platform Application/store Application/feed Application/net Cli || true)"
+    if [[ -n "$found" ]]; then
+        echo "Qt headers below Application/ui, view and dialogs:" >&2
+        echo "$found" >&2
+        return 1
+    fi
+    echo "== layers: no Qt header below the window's folders"
+}
+check_layers
 
 jobs=2
 fuzz_runs=5000

@@ -1,0 +1,331 @@
+#include "CommandDispatcher.h"
+
+#include "Commands.h"
+#include "DialogLauncher.h"
+#include "LaunchTimers.h"
+#include "MainWindow.h"
+#include "MenuState.h"
+#include "ReadingPanes.h"
+#include "RefreshController.h"
+#include "SoftKeyBar.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueItems.h"
+#include "store/CatalogueOrder.h"
+#include "store/CatalogueStorage.h"
+
+#include <QApplication>
+
+namespace fv::ui {
+
+using namespace command;
+
+CommandDispatcher::CommandDispatcher(MainWindow& window)
+    : window_(window), launchTimers_(new LaunchTimers(window)) {
+    launchTimers_->setParent(&window);
+}
+
+CommandDispatcher::~CommandDispatcher() = default;
+
+int CommandDispatcher::dispatch(std::uint16_t command, std::int32_t parameter) {
+    if (window_.shutDownDone() && command != IsRefreshing)
+        return 0;
+    ReadingPanes& panes = window_.panes();
+    MainLayout& layout = window_.layout();
+    switch (command) {
+    case Subscribe:
+    case About:
+    case Options:
+    case ImportFeeds:
+    case ExportFeeds:
+        runDialog(command, parameter);
+        break;
+    case Exit:
+        window_.shutDown();
+        break;
+    case HidePreview:
+        if (layout.mode() == 2) {
+            layout.togglePreviewShown();
+            panes.widgets().itemList->setFocus();
+        }
+        break;
+    case PreviewTop:
+    case PreviewLeft:
+        layout.setPreviewFirst(true);
+        break;
+    case PreviewBottom:
+    case PreviewRight:
+        layout.setPreviewFirst(false);
+        break;
+    case Mode1:
+        window_.switchMode(2);
+        break;
+    case Mode2:
+        window_.switchMode(1);
+        break;
+    case SortByName:
+        sortByName();
+        break;
+    case SortCustom:
+        sortCustom();
+        break;
+    case TextLargest:
+    case TextLarger:
+    case TextMedium:
+    case TextSmaller:
+    case TextSmallest:
+        window_.settings().textSize = static_cast<std::uint8_t>(TextSmallest - command);
+        window_.updateMenuMarks();
+        break;
+    case ManageChannels:
+        if (!window_.manageChannels())
+            window_.enterManageChannels();
+        break;
+    case LeaveManageChannels:
+        if (window_.manageChannels())
+            window_.leaveManageChannels();
+        break;
+    case MarkAllRead:
+    case MarkAllUnread:
+        markAll(command == MarkAllRead);
+        break;
+    case RefreshAll:
+    case RefreshButton:
+        startRefresh(-1, false, parameter == AutomaticRefresh);
+        break;
+    case RefreshChannel:
+        startRefresh(parameter, false, false);
+        break;
+    case RefreshGroup:
+        startRefresh(parameter, true, false);
+        break;
+    case NewGroup:
+        panes.treeCommand(TreeAddGroup);
+        break;
+    case Edit:
+        panes.treeCommand(TreeEdit);
+        break;
+    case Delete:
+        panes.treeCommand(TreeDelete);
+        break;
+    case MoveUp:
+    case MoveDown:
+        panes.moveSelected(command == MoveUp ? -1 : 1);
+        updateMoveButtons();
+        break;
+    case NavigateLeft:
+    case NavigateRight:
+    case NavigateUp:
+    case NavigateDown:
+    case NavigateReturn:
+        navigate(command);
+        break;
+    case FocusItemList:
+        panes.widgets().itemList->setFocus();
+        break;
+    case UpdateMoveButtons:
+        updateMoveButtons();
+        break;
+    case StartLaunchTimer:
+        launchTimers_->start(parameter, 1000);
+        break;
+    case ReloadCurrentChannel:
+        reloadCurrentChannel();
+        break;
+    case IsRefreshing:
+        return window_.refresh().refreshing() ? 1 : 0;
+    case MergeChannelInBackground:
+        MergeChannelItems(window_.catalogue(), parameter, true);
+        break;
+    case ShowChannel:
+        panes.showChannel(parameter);
+        window_.update(layout.headerRect());
+        break;
+    case ShowCurrentItem:
+        panes.showCurrentItem();
+        break;
+    case OpenReader:
+        panes.openReader(parameter, false);
+        break;
+    case OpenReaderIfPreviewHidden:
+        panes.openReader(parameter, true);
+        break;
+    case RefreshFinished:
+        refreshFinished(parameter != 0);
+        break;
+    case ChannelRefreshed:
+        panes.updateChannelNode(parameter);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CommandDispatcher::runDialog(std::uint16_t command, std::int32_t parameter) {
+    DialogLauncher& dialogs = window_.dialogs();
+    const bool available = dialogs.available(command);
+    const DialogOutcome outcome = dialogs.run(command, parameter);
+    ReadingPanes& panes = window_.panes();
+    ChannelCatalogue& catalogue = window_.catalogue();
+    if (command == Options && available && window_.settings().autoUpdate != 0) {
+        // Automatic refreshes must not empty a channel: its "Clear all feeds" yields to the default.
+        CatalogueLock lock(catalogue.structureLock);
+        for (ChannelRecord& channel : catalogue.channels) {
+            if (channel.refreshMode == RefreshMode::ClearAll)
+                channel.refreshMode = RefreshMode::Default;
+        }
+    }
+    if (!outcome.catalogueChanged)
+        return;
+    if (command == Subscribe) {
+        panes.resetItemList();
+        panes.clearPreview();
+        panes.reloadChannelIcons();
+        panes.rebuildTree();
+        SaveGroups(catalogue);
+        SaveChannels(catalogue);
+    } else if (command == ImportFeeds) {
+        panes.rebuildTree();
+    }
+}
+
+void CommandDispatcher::startRefresh(std::int32_t index, bool group, bool automatic) {
+    if (window_.dropDownOpen())
+        window_.setDropDownOpen(false);
+    window_.panes().stopReadTimers();
+    if (!window_.refresh().start({index, group, automatic}))
+        return;
+    window_.softKeys().startAnimation();
+    ApplyRefreshState(window_.softKeys(), true);
+}
+
+void CommandDispatcher::refreshFinished(bool connected) {
+    ReadingPanes& panes = window_.panes();
+    if (connected)
+        panes.reloadChannelIcons();
+    if (window_.layout().mode() == 2)
+        panes.widgets().itemList->setFocus();
+    else
+        panes.widgets().tree->setFocus();
+    window_.softKeys().stopAnimation();
+    ApplyRefreshState(window_.softKeys(), false);
+    if (!window_.isVisible())
+        window_.post(Exit);
+}
+
+void CommandDispatcher::reloadCurrentChannel() {
+    ChannelCatalogue& catalogue = window_.catalogue();
+    std::int32_t current = -1;
+    {
+        CatalogueLock lock(catalogue.structureLock);
+        current = catalogue.currentChannel;
+    }
+    if (current < 0)
+        return;
+    // In both modes the new items are merged before the list is read again: a list read without the
+    // merge would miss them until the next refresh.
+    MergeChannelItems(catalogue, current, false);
+    window_.panes().reloadCurrentChannel();
+    window_.update(window_.layout().headerRect());
+}
+
+void CommandDispatcher::navigate(std::uint16_t command) {
+    ReadingPanes& panes = window_.panes();
+    const LayoutPanes widgets = panes.widgets();
+    if (window_.manageChannels()) {
+        widgets.tree->setFocus();
+        return;
+    }
+    const int step = command == NavigateLeft || command == NavigateUp ? -1 : 1;
+    if (window_.layout().mode() == 1) {
+        switch (command) {
+        case NavigateLeft:
+        case NavigateRight:
+            if (panes.previewHasFocus())
+                panes.selectAdjacentChannel(step);
+            else
+                panes.scrollPreview(step);
+            break;
+        case NavigateReturn:
+            if (panes.previewHasFocus())
+                widgets.tree->setFocus();
+            else
+                widgets.preview->setFocus();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    switch (command) {
+    case NavigateLeft:
+    case NavigateRight:
+        if (!panes.selectAdjacentChannel(step))
+            QApplication::beep();
+        break;
+    case NavigateUp:
+    case NavigateDown:
+        if (!panes.selectAdjacentItem(step))
+            QApplication::beep();
+        window_.update(window_.layout().headerRect());
+        break;
+    case NavigateReturn:
+        panes.openReader(std::nullopt, false);
+        break;
+    default:
+        break;
+    }
+}
+
+void CommandDispatcher::sortByName() {
+    ChannelCatalogue& catalogue = window_.catalogue();
+    AppSettings& settings = window_.settings();
+    if (settings.customSort != 0) {
+        {
+            CatalogueLock lock(catalogue.structureLock);
+            ApplyNameOrder(catalogue);
+            if (const std::int32_t selected = CurrentIndexOfCustom(catalogue, settings.selectedChannel); selected >= 0)
+                settings.selectedChannel = selected;
+            catalogue.currentChannel = CurrentIndexOfCustom(catalogue, catalogue.currentChannel);
+            settings.customSort = 0;
+        }
+        window_.panes().rebuildTree();
+        SaveSettings(settings);
+    }
+    window_.updateMenuMarks();
+}
+
+void CommandDispatcher::sortCustom() {
+    ChannelCatalogue& catalogue = window_.catalogue();
+    AppSettings& settings = window_.settings();
+    if (settings.customSort == 0) {
+        {
+            CatalogueLock lock(catalogue.structureLock);
+            if (const std::int32_t selected = CustomIndexOfCurrent(catalogue, settings.selectedChannel); selected >= 0)
+                settings.selectedChannel = selected;
+            catalogue.currentChannel = CustomIndexOfCurrent(catalogue, catalogue.currentChannel);
+            RestoreCustomOrder(catalogue);
+            settings.customSort = 1;
+        }
+        window_.panes().rebuildTree();
+        SaveSettings(settings);
+    }
+    window_.updateMenuMarks();
+}
+
+void CommandDispatcher::markAll(bool read) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    window_.panes().stopReadTimers();
+    window_.panes().markAll(read);
+    QApplication::restoreOverrideCursor();
+}
+
+void CommandDispatcher::updateMoveButtons() {
+    SoftKeyBar& bar = window_.softKeys();
+    if (QAction* up = bar.action(MoveUp))
+        up->setEnabled(window_.panes().canMoveSelected(-1));
+    if (QAction* down = bar.action(MoveDown))
+        down->setEnabled(window_.panes().canMoveSelected(1));
+}
+
+} // namespace fv::ui

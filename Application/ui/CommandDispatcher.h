@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+namespace fv::ui {
+
+class LaunchTimers;
+class MainWindow;
+
+// The main window's command table: every menu item, soft key, navigation key and notification of the
+// window's parts, by its number, to the part that does the work.
+class CommandDispatcher {
+  public:
+    explicit CommandDispatcher(MainWindow& window);
+    ~CommandDispatcher();
+    CommandDispatcher(const CommandDispatcher&) = delete;
+    CommandDispatcher& operator=(const CommandDispatcher&) = delete;
+
+    // 1 or 0 for IsRefreshing, 0 for every other command; unknown commands do nothing.
+    int dispatch(std::uint16_t command, std::int32_t parameter);
+
+    // Starts a refresh of one channel (index), one group (group set, index its position) or all
+    // channels (index -1). A refresh in progress is shown again instead.
+    void startRefresh(std::int32_t index, bool group, bool automatic);
+
+  private:
+    void refreshFinished(bool connected);
+    void reloadCurrentChannel();
+    void navigate(std::uint16_t command);
+    void sortByName();
+    void sortCustom();
+    void markAll(bool read);
+    void runDialog(std::uint16_t command, std::int32_t parameter);
+    void updateMoveButtons();
+
+    MainWindow& window_;
+    LaunchTimers* launchTimers_;
+};
+
+} // namespace fv::ui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+
+namespace fv {
+struct AppSettings;
+struct ChannelCatalogue;
+}
+
+namespace fv::ui {
+
+// What a dialog run from the main window changed, so that the window can follow.
+struct DialogOutcome {
+    bool catalogueChanged = false; // channels or groups were added: the tree is built again
+    bool settingsChanged = false;
+};
+
+// The one place where the main window opens its dialogs: the new channel wizard, the options, the
+// OPML import and export, the About box and the help. This build has none of them yet; each says so.
+class DialogLauncher {
+  public:
+    DialogLauncher(QWidget& owner, ChannelCatalogue& catalogue, AppSettings& settings);
+
+    // Whether the command's dialog exists in this build (the wizard is offered to an empty catalogue at
+    // start only when it does).
+    bool available(std::uint16_t command) const;
+    // Runs the dialog of Subscribe, About, Options (parameter 3: its Today page), Import Feeds or Export
+    // Feeds, modal to the main window.
+    DialogOutcome run(std::uint16_t command, std::int32_t parameter);
+    // Opens the help at the topic (empty: its contents).
+    void help(const QString& topic);
+
+  private:
+    void notAvailable();
+
+    QWidget& owner_;
+    ChannelCatalogue& catalogue_;
+    AppSettings& settings_;
+};
+
+} // namespace fv::ui

@@ -1,0 +1,63 @@
+#include "GuiMessages.h"
+
+#include "MessageBox.h"
+#include "WaitCursor.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+#include <QWidget>
+
+namespace fv::ui {
+namespace {
+
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+GuiMessages::GuiMessages(QWidget& owner) : owner_(owner) {
+    InstallMessageHandler([this](std::u16string_view text, std::u16string_view caption, MessageIcon icon) {
+        const QString message = QString::fromStdU16String(std::u16string(text));
+        const QString title = QString::fromStdU16String(std::u16string(caption));
+        const auto show = [this, message, title, icon] {
+            QWidget* parent = QApplication::activeModalWidget();
+            QMessageBox box(BoxIcon(icon), title, message, QMessageBox::Ok, parent ? parent : &owner_);
+            box.exec();
+        };
+        if (QThread::currentThread() == thread())
+            show();
+        else
+            QMetaObject::invokeMethod(this, show, Qt::BlockingQueuedConnection);
+    });
+    ScopedWaitCursor::installHandler([this](bool waiting) {
+        const auto apply = [waiting] {
+            if (waiting)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            else
+                QApplication::restoreOverrideCursor();
+        };
+        if (QThread::currentThread() == thread())
+            apply();
+        else
+            QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
+    });
+}
+
+GuiMessages::~GuiMessages() {
+    InstallMessageHandler({});
+    ScopedWaitCursor::installHandler({});
+}
+
+} // namespace fv::ui

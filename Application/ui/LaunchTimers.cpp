@@ -1,0 +1,103 @@
+#include "LaunchTimers.h"
+
+#include "Commands.h"
+#include "MainWindow.h"
+#include "net/Connection.h"
+#include "net/RefreshHelpers.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace fv::ui {
+namespace {
+
+constexpr int kLaunchPeriodMs = 1000;
+constexpr int kConnectDelayMs = 10000; // from a connection to the refresh it allows
+constexpr int kBusyRetryMs = 1000;
+
+} // namespace
+
+LaunchWord ParseLaunchWord(const QString& commandLine) {
+    if (commandLine == QLatin1String("ActiveSync Connect"))
+        return LaunchWord::ActiveSyncConnect;
+    if (commandLine == QLatin1String("Connect"))
+        return LaunchWord::Connect;
+    if (commandLine == QLatin1String("Refresh Timer"))
+        return LaunchWord::RefreshTimer;
+    if (commandLine == QLatin1String("Basic Refresh"))
+        return LaunchWord::BasicRefresh;
+    if (commandLine == QLatin1String("Today Options"))
+        return LaunchWord::TodayOptions;
+    return LaunchWord::None;
+}
+
+bool StartsHidden(LaunchWord word) {
+    return word == LaunchWord::ActiveSyncConnect || word == LaunchWord::Connect ||
+           word == LaunchWord::RefreshTimer || word == LaunchWord::BasicRefresh;
+}
+
+void DeliverLaunchWord(MainWindow& window, LaunchWord word) {
+    switch (word) {
+    case LaunchWord::ActiveSyncConnect:
+    case LaunchWord::Connect:
+        window.dispatch(command::StartLaunchTimer, launchtimer::Connect);
+        break;
+    case LaunchWord::RefreshTimer:
+        window.dispatch(command::StartLaunchTimer, launchtimer::RefreshTimer);
+        break;
+    case LaunchWord::BasicRefresh:
+        window.dispatch(command::StartLaunchTimer, launchtimer::BasicRefresh);
+        break;
+    case LaunchWord::TodayOptions:
+        // Posted: the hand-over of a word returns before the dialog runs.
+        window.post(command::Options, command::OptionsTodayPage);
+        break;
+    case LaunchWord::None:
+        break;
+    }
+}
+
+LaunchTimers::LaunchTimers(MainWindow& window) : window_(window) {}
+
+void LaunchTimers::start(int timer, int periodMs) {
+    QTimer::singleShot(periodMs, this, [this, timer] { fire(timer); });
+}
+
+bool LaunchTimers::busy() const {
+    return QApplication::activeModalWidget() != nullptr || window_.manageChannels();
+}
+
+void LaunchTimers::fire(int timer) {
+    if (busy()) {
+        start(timer, kBusyRetryMs);
+        return;
+    }
+    AppSettings& settings = window_.settings();
+    const bool hidden = !window_.isVisible();
+    switch (timer) {
+    case launchtimer::BasicRefresh:
+        window_.dispatch(command::RefreshAll, command::PlainRefresh);
+        break;
+    case launchtimer::Connect: {
+        const bool due = settings.lastRefresh.year == 0 ||
+                         minutesBetween(settings.lastRefresh, GetLocalTime()) >= settings.autoInterval;
+        if (due)
+            start(launchtimer::RefreshTimer, kConnectDelayMs);
+        else if (hidden)
+            window_.post(command::Exit);
+        break;
+    }
+    case launchtimer::RefreshTimer: {
+        const bool allowed = settings.activeSyncOnly == 0 || isCradled();
+        if (allowed && (hidden || window_.isActiveWindow()))
+            window_.dispatch(command::RefreshAll, command::AutomaticRefresh);
+        else if (hidden)
+            window_.post(command::Exit);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace fv::ui

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace fv::ui {
+
+class MainWindow;
+
+// The words the program may be started with, compared whole against its joined arguments.
+enum class LaunchWord { None, ActiveSyncConnect, Connect, RefreshTimer, BasicRefresh, TodayOptions };
+
+LaunchWord ParseLaunchWord(const QString& commandLine);
+// The background words start (or keep) the window hidden.
+bool StartsHidden(LaunchWord word);
+// Hands the word to the window: the command it stands for (a launch timer, or the Options).
+void DeliverLaunchWord(MainWindow& window, LaunchWord word);
+
+// The one-shot timers 210, 211 and 212 that turn a launch word into work about a second later. Work
+// that would start while a modal dialog or Manage Channels is open waits until it has closed.
+class LaunchTimers : public QObject {
+    Q_OBJECT
+  public:
+    explicit LaunchTimers(MainWindow& window);
+
+    void start(int timer, int periodMs);
+
+  private:
+    void fire(int timer);
+    bool busy() const;
+
+    MainWindow& window_;
+};
+
+} // namespace fv::ui

@@ -1,0 +1,427 @@
+#include "MainWindow.h"
+
+#include "ArtworkStrip.h"
+#include "CommandDispatcher.h"
+#include "Commands.h"
+#include "DialogLauncher.h"
+#include "FitTextWithEllipsis.h"
+#include "GuiMessages.h"
+#include "MenuState.h"
+#include "MessageBox.h"
+#include "ReadingPanes.h"
+#include "RefreshController.h"
+#include "SharedFont.h"
+#include "SoftKeyBar.h"
+#include "StringTable.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueStorage.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QTimer>
+#include <vector>
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void InitProgramResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace fv::ui {
+namespace {
+
+// The splitter's pictures: start cap, middle tile, grip, end cap.
+constexpr int kSplitterStart = 0;
+constexpr int kSplitterTile = 1;
+constexpr int kSplitterGrip = 2;
+constexpr int kSplitterEnd = 3;
+
+} // namespace
+
+MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
+    InitProgramResources();
+    setObjectName(text(Text::WindowClass));
+    setWindowTitle(text(Text::Title));
+    setAccessibleName(text(Text::Title));
+    setWindowIcon(QIcon(QStringLiteral(":/res/feedVolta.svg")));
+    setFocusPolicy(Qt::ClickFocus);
+    resize(profile.size);
+
+    const DisplayMetrics& metrics = profile.metrics;
+    font_ = SharedFont(metrics);
+    setFont(font_);
+    SetDefaultSettings(settings_, metrics);
+    LoadSettings(settings_);
+
+    loadCatalogue();
+    panes_ = CreateReadingPanes(*this);
+    layout_ = std::make_unique<MainLayout>(settings_, metrics, *this, panes_->widgets());
+    layout_->normalise();
+    layout_->laidOut = [this] { updateMenuMarks(); };
+    layout_->treeWidthChanged = [this] { panes_->fitTreeLabels(); };
+    splitterArt_ = std::make_unique<ArtworkStrip>(QStringLiteral(":/res/splitter.svg"), 4);
+    headerArt_ = std::make_unique<ArtworkStrip>(QStringLiteral(":/res/header.svg"), 2);
+
+    refresh_ = std::make_unique<RefreshController>(*catalogue_, nullptr);
+    refresh_->deliver = [this](std::uint16_t command, std::int32_t parameter) { dispatch(command, parameter); };
+    dialogs_ = std::make_unique<DialogLauncher>(*this, *catalogue_, settings_);
+    dispatcher_ = std::make_unique<CommandDispatcher>(*this);
+    createSoftKeys(false);
+    addShortcuts();
+
+    const int storedMode = settings_.layoutMode == 1 ? 1 : 2;
+    settings_.layoutMode = 0;
+    panes_->widgets().tree->hide();
+    panes_->widgets().itemList->hide();
+    switchMode(storedMode);
+    panes_->widgets().tree->setFocus();
+    updateMenuMarks();
+}
+
+MainWindow::~MainWindow() {
+    dispatcher_.reset();
+    refresh_.reset();
+}
+
+void MainWindow::loadCatalogue() {
+    // A store that cannot be read is reported, and never saved over at exit.
+    std::vector<std::u16string> errors;
+    InstallMessageHandler([&errors](std::u16string_view text, std::u16string_view, MessageIcon) {
+        errors.emplace_back(text);
+    });
+    catalogue_ = CreateCatalogue(settings_);
+    messages_ = std::make_unique<GuiMessages>(*this);
+    catalogueReadable_ = errors.empty();
+    for (const std::u16string& error : errors)
+        ShowMessage(error, text(Text::Title).toStdU16String(), MessageIcon::Error);
+}
+
+void MainWindow::createSoftKeys(bool manage) {
+    if (softKeys_ != nullptr)
+        softKeys_->deleteLater();
+    const int iconSize = Scale(profile_.metrics, 16);
+    softKeys_ = new SoftKeyBar(manage ? SoftKeyBar::Kind::ManageChannels : SoftKeyBar::Kind::Normal, iconSize, this);
+    softKeys_->setFont(font_);
+    connect(softKeys_, &SoftKeyBar::commandTriggered, this, [this](std::uint16_t command) {
+        // A menu item runs after its menu has closed.
+        post(command, 0);
+    });
+    const int height = Scale(profile_.metrics, 26);
+    softKeys_->setGeometry(0, this->height() - height, width(), height);
+    softKeys_->show();
+    ApplyRefreshState(*softKeys_, refresh_->refreshing());
+}
+
+void MainWindow::addShortcuts() {
+    const std::pair<QKeySequence, std::uint16_t> keys[] = {
+        {QKeySequence(Qt::Key_F5), command::RefreshAll},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), command::Exit},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), command::Subscribe},
+    };
+    for (const auto& [sequence, command] : keys) {
+        auto* shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, [this, command = command] { dispatch(command, 0); });
+    }
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] {
+        dialogs_->help(manageChannels_ ? QStringLiteral("#ManageCh") : QString());
+    });
+}
+
+int MainWindow::dispatch(std::uint16_t command, std::int32_t parameter) {
+    return dispatcher_ ? dispatcher_->dispatch(command, parameter) : 0;
+}
+
+void MainWindow::post(std::uint16_t command, std::int32_t parameter) {
+    QMetaObject::invokeMethod(this, [this, command, parameter] { dispatch(command, parameter); },
+                              Qt::QueuedConnection);
+}
+
+bool MainWindow::manageChannels() const {
+    return manageChannels_;
+}
+
+void MainWindow::switchMode(int mode) {
+    if (mode == settings_.layoutMode) {
+        update();
+        return;
+    }
+    const LayoutPanes widgets = panes_->widgets();
+    if (mode == 1) {
+        settings_.layoutMode = 1;
+        panes_->setDropDownPresentation(false);
+        widgets.preview->show();
+        layout_->layOut(true);
+        widgets.itemList->hide();
+        widgets.tree->show();
+        widgets.tree->setFocus();
+        panes_->showChannel(-1);
+    } else {
+        panes_->clearPreview();
+        panes_->stopReadTimers();
+        settings_.layoutMode = 2;
+        widgets.itemList->show();
+        panes_->resetItemList();
+        layout_->layOut(true);
+        widgets.tree->hide();
+        panes_->setDropDownPresentation(true);
+        post(command::FocusItemList);
+    }
+    update();
+}
+
+void MainWindow::enterManageChannels() {
+    createSoftKeys(true);
+    manageChannels_ = true;
+    const LayoutPanes widgets = panes_->widgets();
+    widgets.preview->hide();
+    widgets.itemList->hide();
+    update();
+    ApplyViewMarks(*softKeys_, settings_, {});
+    panes_->setDropDownPresentation(false);
+    panes_->setManagePresentation(true);
+    layout_->setManageChannels(true);
+    layout_->layOut(false);
+    widgets.tree->show();
+    widgets.tree->setFocus();
+    dispatch(command::UpdateMoveButtons);
+}
+
+void MainWindow::leaveManageChannels() {
+    panes_->setManagePresentation(false);
+    panes_->adoptTreeSelection();
+    manageChannels_ = false;
+    layout_->setManageChannels(false);
+    createSoftKeys(false);
+    const int mode = settings_.layoutMode;
+    settings_.layoutMode = 0;
+    switchMode(mode);
+    panes_->widgets().tree->update();
+}
+
+bool MainWindow::dropDownOpen() const {
+    return settings_.layoutMode == 2 && !manageChannels_ && panes_->widgets().tree->isVisible();
+}
+
+void MainWindow::setDropDownOpen(bool open) {
+    const LayoutPanes widgets = panes_->widgets();
+    if (open) {
+        layout_->placeDropDown();
+        widgets.tree->show();
+        widgets.tree->setFocus();
+    } else {
+        widgets.tree->hide();
+        widgets.itemList->setFocus();
+    }
+    update(layout_->headerRect());
+}
+
+void MainWindow::updateMenuMarks() {
+    if (softKeys_ == nullptr)
+        return;
+    ViewState view;
+    view.layoutMode = settings_.layoutMode;
+    view.landscape = layout_->landscape();
+    view.previewFirst = layout_->previewFirst();
+    view.previewShown = layout_->previewShown();
+    ApplyViewMarks(*softKeys_, settings_, view);
+    panes_->setTextSize(settings_.textSize);
+}
+
+void MainWindow::shutDown() {
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    refresh_->stopAndWait();
+    SaveSettings(settings_);
+    softKeys_->hide();
+    if (catalogueReadable_) {
+        SaveGroups(*catalogue_);
+        SaveChannels(*catalogue_);
+    }
+    catalogue_->backgroundMerges.waitForAll();
+    hide();
+    QCoreApplication::quit();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Closing the window is "Exit": the shut-down sequence decides when the program ends.
+    event->ignore();
+    post(command::Exit);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    refresh_->setVisible(true);
+    QWidget::showEvent(event);
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+    refresh_->setVisible(false);
+    QWidget::hideEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (softKeys_ != nullptr) {
+        const int height = Scale(profile_.metrics, 26);
+        softKeys_->setGeometry(0, this->height() - height, width(), height);
+    }
+    // The window stands for the screen: a new size is a new screen, and may be a new orientation.
+    if (layout_ != nullptr)
+        layout_->layOut(true);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && layout_->splitterHit(point.x(), point.y()))
+        dragAnchor_ = point;
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (dragAnchor_.x() < 0 || dragAnchor_.y() < 0)
+        return;
+    const QPoint point = event->position().toPoint();
+    layout_->moveSplitter(point.y() - dragAnchor_.y(), point.x() - dragAnchor_.x());
+    dragAnchor_ = point;
+    update();
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    dragAnchor_ = QPoint(-1, -1);
+    if (settings_.layoutMode != 2 || manageChannels_)
+        return;
+    const QPoint point = event->position().toPoint();
+    const int s1 = Scale(profile_.metrics, 1);
+    const bool onHeader = s1 < point.x() && point.x() < width() && s1 < point.y() &&
+                          point.y() < Scale(profile_.metrics, 21);
+    setDropDownOpen(onHeader && !dropDownOpen());
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+    // Keys reach the window itself only when none of its panes has the focus.
+    if (QApplication::focusWidget() != this) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        dispatch(command::NavigateLeft);
+        break;
+    case Qt::Key_Right:
+        dispatch(command::NavigateRight);
+        break;
+    case Qt::Key_Up:
+        dispatch(command::NavigateUp);
+        break;
+    case Qt::Key_Down:
+        dispatch(command::NavigateDown);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        dispatch(command::NavigateReturn);
+        break;
+    default:
+        QWidget::keyReleaseEvent(event);
+    }
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font_);
+    if (manageChannels_) {
+        painter.fillRect(rect(), Qt::white);
+        paintManageTitle(painter);
+        return;
+    }
+    painter.fillRect(rect(), Qt::white);
+    if (layout_->previewShown())
+        paintSplitter(painter);
+    if (settings_.layoutMode == 2)
+        paintHeader(painter);
+}
+
+void MainWindow::paintSplitter(QPainter& painter) {
+    const QRect bar = layout_->splitterRect();
+    const int cap = Scale(profile_.metrics, 1) == 2 ? 31 : 21;
+    if (layout_->splitterDirection() == SplitterDirection::Horizontal) {
+        const int y = bar.y();
+        const int thickness = bar.height();
+        const int w = width();
+        splitterArt_->draw(painter, kSplitterTile, QRectF(cap, y, w - 2 * cap, thickness));
+        splitterArt_->draw(painter, kSplitterStart, QRectF(0, y, cap, thickness));
+        splitterArt_->draw(painter, kSplitterEnd, QRectF(w - cap, y, cap, thickness));
+        splitterArt_->draw(painter, kSplitterGrip, QRectF((w - cap) / 2, y, cap, thickness));
+        return;
+    }
+    // The vertical bar: the same pictures turned a quarter.
+    const int x = bar.x();
+    const int thickness = bar.width();
+    const int h = layout_->paneAreaHeight();
+    painter.save();
+    painter.translate(x + thickness, 0);
+    painter.rotate(90);
+    splitterArt_->draw(painter, kSplitterTile, QRectF(cap, 0, h - 2 * cap, thickness));
+    splitterArt_->draw(painter, kSplitterStart, QRectF(0, 0, cap, thickness));
+    splitterArt_->draw(painter, kSplitterEnd, QRectF(h - cap, 0, cap, thickness));
+    splitterArt_->draw(painter, kSplitterGrip, QRectF((h - cap) / 2, 0, cap, thickness));
+    painter.restore();
+}
+
+void MainWindow::paintHeader(QPainter& painter) {
+    const DisplayMetrics& m = profile_.metrics;
+    const int w = width();
+    const int height = Scale(m, 22);
+    const int cap = Scale(m, 1) == 2 ? 56 : 24;
+    headerArt_->draw(painter, 1, QRectF(cap, 0, w - cap, height));
+    headerArt_->draw(painter, 0, QRectF(0, 0, cap, height));
+
+    const std::optional<ItemPosition> position = panes_->readerPosition();
+    int titleWidth = w - Scale(m, 70);
+    if (position) {
+        const QFont bold = SharedFont(m, 13, true);
+        painter.setFont(bold);
+        const QString count = QStringLiteral("%1/%2").arg(std::min(position->number, position->count)).arg(position->count);
+        const int textWidth = painter.fontMetrics().horizontalAdvance(count);
+        painter.drawText(QRect(0, Scale(m, 2), w - Scale(m, 3), Scale(m, 20)), Qt::AlignRight | Qt::AlignVCenter,
+                         count);
+        painter.setFont(font_);
+        titleWidth = w - (textWidth + Scale(m, 50));
+    } else {
+        const QString arrow = dropDownOpen() ? QStringLiteral(":/res/dropdown-open.svg")
+                                             : QStringLiteral(":/res/dropdown-closed.svg");
+        ArtworkStrip(arrow, 1).draw(painter, 0, QRectF(w - Scale(m, 20), Scale(m, 4), Scale(m, 16), Scale(m, 16)));
+    }
+
+    QString title;
+    int channel = -1;
+    {
+        CatalogueLock lock(catalogue_->structureLock);
+        channel = catalogue_->currentChannel;
+        if (channel >= 0 && channel < ChannelCount(*catalogue_))
+            title = QString::fromStdU16String(catalogue_->channels[channel].title);
+    }
+    if (channel >= 0) {
+        const QPixmap icon = panes_->channelIcon(channel);
+        painter.drawPixmap(QRect(Scale(m, 23), Scale(m, 4), Scale(m, 16), Scale(m, 16)), icon);
+    }
+    painter.drawText(QRect(Scale(m, 43), Scale(m, 2), std::max(0, titleWidth), Scale(m, 20)),
+                     Qt::AlignLeft | Qt::AlignVCenter, FitTextWithEllipsis(painter.fontMetrics(), title, titleWidth));
+}
+
+void MainWindow::paintManageTitle(QPainter& painter) {
+    const DisplayMetrics& m = profile_.metrics;
+    painter.setFont(SharedFont(m, 13, true));
+    painter.setPen(QColor(0, 0, 156));
+    painter.drawText(QRect(QPoint(Scale(m, 10), Scale(m, 5)), QPoint(Scale(m, 240), Scale(m, 270))),
+                     Qt::AlignLeft | Qt::AlignTop, text(Text::ManageChannelsTitle).left(45));
+    painter.setPen(Qt::black);
+    painter.drawLine(0, Scale(m, 21), width(), Scale(m, 21));
+}
+
+} // namespace fv::ui

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "DisplayProfile.h"
+#include "MainLayout.h"
+#include "store/AppSettings.h"
+
+#include <QFont>
+#include <QPoint>
+#include <QWidget>
+#include <memory>
+
+namespace fv {
+struct ChannelCatalogue;
+}
+
+namespace fv::ui {
+
+class ArtworkStrip;
+class CommandDispatcher;
+class DialogLauncher;
+class GuiMessages;
+class ReadingPanes;
+class RefreshController;
+class SoftKeyBar;
+
+// The program's main window: the handheld's screen with the panes, the splitter, the channel header of
+// layout mode 2 and the soft-key bar at the bottom. It builds its parts in order, hands every command to
+// the dispatcher, and runs the shut-down sequence once.
+class MainWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit MainWindow(const DisplayProfile& profile);
+    ~MainWindow() override;
+
+    // Runs a command of the command table; the result is 0 for every command but IsRefreshing.
+    int dispatch(std::uint16_t command, std::int32_t parameter = 0);
+    // Queues a command, as a part of the window that must not run it inside its own handler does.
+    void post(std::uint16_t command, std::int32_t parameter = 0);
+
+    AppSettings& settings() { return settings_; }
+    ChannelCatalogue& catalogue() { return *catalogue_; }
+    MainLayout& layout() { return *layout_; }
+    ReadingPanes& panes() { return *panes_; }
+    SoftKeyBar& softKeys() { return *softKeys_; }
+    RefreshController& refresh() { return *refresh_; }
+    DialogLauncher& dialogs() { return *dialogs_; }
+    const QFont& sharedFont() const { return font_; }
+
+    bool manageChannels() const;
+    // Switches to layout mode 1 or 2 (a repaint only when it is current).
+    void switchMode(int mode);
+    void enterManageChannels();
+    void leaveManageChannels();
+    // Mode 2: the tree below the channel header.
+    bool dropDownOpen() const;
+    void setDropDownOpen(bool open);
+    void updateMenuMarks();
+
+    // Stops a running refresh, writes setting.conf, saves the catalogue and ends the program; once.
+    void shutDown();
+    bool shutDownDone() const { return shutDown_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    void loadCatalogue();
+    void createSoftKeys(bool manageChannels);
+    void addShortcuts();
+    void paintSplitter(QPainter& painter);
+    void paintHeader(QPainter& painter);
+    void paintManageTitle(QPainter& painter);
+
+    DisplayProfile profile_;
+    QFont font_;
+    AppSettings settings_;
+    std::unique_ptr<GuiMessages> messages_;
+    std::unique_ptr<ChannelCatalogue> catalogue_;
+    bool catalogueReadable_ = true;
+    std::unique_ptr<ReadingPanes> panes_;
+    std::unique_ptr<MainLayout> layout_;
+    SoftKeyBar* softKeys_ = nullptr;
+    std::unique_ptr<RefreshController> refresh_;
+    std::unique_ptr<DialogLauncher> dialogs_;
+    std::unique_ptr<CommandDispatcher> dispatcher_;
+    std::unique_ptr<ArtworkStrip> splitterArt_;
+    std::unique_ptr<ArtworkStrip> headerArt_;
+    QPoint dragAnchor_{-1, -1};
+    bool manageChannels_ = false;
+    bool shutDown_ = false;
+};
+
+} // namespace fv::ui

@@ -1,0 +1,79 @@
+#include "RefreshController.h"
+
+#include "Commands.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <chrono>
+
+namespace fv::ui {
+
+using namespace std::chrono_literals;
+
+RefreshController::RefreshController(ChannelCatalogue& catalogue, RefreshRunObserver* observer)
+    : catalogue_(catalogue), observer_(observer) {}
+
+RefreshController::~RefreshController() {
+    deliver = nullptr;
+    stopAndWait();
+}
+
+bool RefreshController::workerRunning() const {
+    return worker_.valid() && worker_.wait_for(0s) != std::future_status::ready;
+}
+
+bool RefreshController::start(const RefreshRequest& request) {
+    if (refreshing_) {
+        showCurrentRun(request.background || !visible_);
+        return false;
+    }
+    // Taken first: a request that arrives while the last worker finishes is shown the new run.
+    refreshing_ = true;
+    // A worker that has reported its end may still be saving the channels.
+    waitForWorker(false);
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        catalogue_.refreshRequest = request;
+    }
+    worker_ = startRefreshThread(catalogue_, *this, observer_);
+    return true;
+}
+
+void RefreshController::stopAndWait() {
+    waitForWorker(true);
+}
+
+void RefreshController::waitForWorker(bool cancel) {
+    while (workerRunning()) {
+        // Asked again until the worker ends: a run still connecting has no cancel byte yet.
+        if (cancel)
+            cancelCurrentRun();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        worker_.wait_for(20ms);
+    }
+    if (worker_.valid())
+        worker_.get();
+}
+
+void RefreshController::postCommand(std::uint16_t command, std::int32_t parameter) {
+    QMetaObject::invokeMethod(this, [this, command, parameter] { handle(command, parameter); },
+                              Qt::QueuedConnection);
+}
+
+void RefreshController::sendCommand(std::uint16_t command, std::int32_t parameter) {
+    if (QThread::currentThread() == thread()) {
+        handle(command, parameter);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, command, parameter] { handle(command, parameter); },
+                              Qt::BlockingQueuedConnection);
+}
+
+void RefreshController::handle(std::uint16_t command, std::int32_t parameter) {
+    if (command == command::RefreshFinished)
+        refreshing_ = false;
+    if (deliver)
+        deliver(command, parameter);
+}
+
+} // namespace fv::ui

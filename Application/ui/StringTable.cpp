@@ -1,0 +1,37 @@
+#include "StringTable.h"
+
+#include <utility>
+
+namespace fv::ui {
+namespace {
+
+// The program's string table: every text a window shows, in one place.
+constexpr std::pair<Text, const char*> kStrings[] = {
+    {Text::Title, "feedVolta"},
+    {Text::WindowClass, "RSSREADER"},
+    {Text::MainButton, "Main"},
+    {Text::ViewButton, "View"},
+    {Text::ToolsButton, "Tools"},
+    {Text::MenuButton, "Menu"},
+    {Text::UpButton, "Up"},
+    {Text::DownButton, "Down"},
+    {Text::ManageChannelsTitle, "Manage Channels"},
+    {Text::DownloadChannels, "Download channels..."},
+    {Text::ConnectionLost, "Connection is not possible with current connection settings. "},
+    {Text::Hide, "Hide"},
+    {Text::RefreshAllTip, "Refresh All"},
+    {Text::OkButton, "OK"},
+    {Text::NotAvailable, "This dialog is not part of this build yet."},
+};
+
+} // namespace
+
+QString text(Text id) {
+    for (const auto& [number, string] : kStrings) {
+        if (number == id)
+            return QString::fromUtf8(string);
+    }
+    return {};
+}
+
+} // namespace fv::ui

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace fv::ui {
+
+// The texts of the program's windows, by their numbers in the string table.
+enum class Text : int {
+    Title = 1,                // the window title and the caption of every message
+    WindowClass = 3,          // names the window among the programs of one device root
+    MainButton = 40055,
+    ViewButton = 40006,
+    ToolsButton = 40032,
+    MenuButton = 40009,
+    UpButton = 40122,
+    DownButton = 40125,
+    ManageChannelsTitle = 40084,
+    DownloadChannels = 40184,
+    ConnectionLost = 40188,
+    Hide = 40216,
+    RefreshAllTip = 40035,    // the refresh button's tooltip and accessible name
+    OkButton = 40300,         // the button that leaves Manage Channels
+    NotAvailable = 40301,     // a dialog this build does not have yet
+};
+
+// The text of the string table numbered id.
+QString text(Text id);
+
+} // namespace fv::ui

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "../store/DeviceRootFixture.h"
+#include "store/Catalogue.h"
+#include "ui/Commands.h"
+#include "ui/DisplayProfile.h"
+#include "ui/MainWindow.h"
+#include "ui/ReadingPanes.h"
+#include "ui/SoftKeyBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+// A main window on a device root of its own, shown on the offscreen screen.
+class WindowFixture : public DeviceRootFixture {
+  protected:
+    void TearDown() override {
+        window_.reset();
+        DeviceRootFixture::TearDown();
+    }
+
+    fv::ui::MainWindow& open(const char* profile = "vga") {
+        window_ = std::make_unique<fv::ui::MainWindow>(fv::ui::ProfileNamed(QString::fromLatin1(profile)));
+        window_->show();
+        QApplication::processEvents();
+        return *window_;
+    }
+
+    fv::ui::MainWindow& window() { return *window_; }
+
+    // Runs the command, then what it posted.
+    int run(std::uint16_t command, std::int32_t parameter = 0) {
+        const int result = window_->dispatch(command, parameter);
+        QApplication::processEvents();
+        return result;
+    }
+
+    QRect geometryOf(QWidget* pane) const { return pane->isVisible() ? pane->geometry() : QRect(); }
+    QRect tree() const { return geometryOf(window_->panes().widgets().tree); }
+    QRect itemList() const { return geometryOf(window_->panes().widgets().itemList); }
+    QRect preview() const { return geometryOf(window_->panes().widgets().preview); }
+
+    QAction* item(std::uint16_t command) { return window_->softKeys().action(command); }
+
+  private:
+    std::unique_ptr<fv::ui::MainWindow> window_;
+};
