@@ -65,7 +65,7 @@ stage_sanitize() {
 extra_corpus_files() {
     local target="$1"
     case "$target" in
-    fuzz_rss | fuzz_rdf | fuzz_atom | fuzz_scanner)
+    fuzz_rss | fuzz_rdf | fuzz_atom | fuzz_scanner | fuzz_pages)
         find tests/fixtures/feeds -type f -name '*.xml' -print0
         ;;
     esac

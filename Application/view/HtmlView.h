@@ -1,0 +1,74 @@
+#pragma once
+
+#include "PageSink.h"
+
+#include <QString>
+#include <QTextBrowser>
+#include <QTimer>
+#include <filesystem>
+
+namespace fv {
+
+class RemoteImageCache;
+
+// The HTML viewer of the preview pane and of the reader. It shows pages without running anything in them:
+// pictures come only from the folder of the channel shown ("-?-" references of stored pictures, through
+// the item files' reference rules) or, for web addresses, from the remote picture cache; any other
+// resource, a local file above all, is refused. Links go to the user's browser, never into the viewer.
+//
+// The arrow keys and Enter drive the program's navigation: Up at the top of a page and Down at its bottom
+// ask for the previous and next item (commands 104 and 105), Enter, Left and Right for 106, 102 and 103.
+class HtmlView : public QTextBrowser, public PageSink {
+    Q_OBJECT
+  public:
+    // Navigation commands sent through the command signal.
+    enum Command {
+        kPreviousChannel = 102,
+        kNextChannel = 103,
+        kPreviousItem = 104,
+        kNextItem = 105,
+        kEnter = 106
+    };
+
+    explicit HtmlView(QWidget* parent = nullptr, RemoteImageCache* remoteImages = nullptr);
+
+    // The channel folder whose stored pictures the next pages may show; none (empty) shows none.
+    void setImageFolder(std::filesystem::path channelFolder);
+    const std::filesystem::path& imageFolder() const { return imageFolder_; }
+
+    // Text size 0 (smallest) to 4 (largest), 2 being the viewer's normal size.
+    void setTextSize(int size);
+    int textSize() const { return textSize_; }
+
+    // The whole page at once.
+    void showPage(std::u16string_view page);
+    // The page last shown, as it was given.
+    const QString& page() const { return page_; }
+
+    void clearPage() override;
+    void addText(std::u16string_view fragment) override;
+    void endOfSource() override;
+
+  signals:
+    void command(int id);
+
+  protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+  private:
+    void openLink(const QUrl& address);
+    void reloadForPictures();
+
+    RemoteImageCache* remoteImages_;
+    std::filesystem::path imageFolder_;
+    QString pending_;
+    QString page_;
+    bool pageEnded_ = true;
+    int textSize_ = 2;
+    float baseFontSize_;
+    QTimer pictureReload_;
+};
+
+} // namespace fv

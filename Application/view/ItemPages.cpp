@@ -1,0 +1,158 @@
+#include "ItemPages.h"
+
+#include "HtmlEscape.h"
+#include "PageFragments.h"
+#include "PageSink.h"
+#include "feed/FeedDate.h"
+
+#include <algorithm>
+
+namespace fv {
+namespace {
+
+void AppendTitle(std::u16string& out, const FeedItem& item) {
+    if (!item.title)
+        return;
+    out += page::kBoldOpen;
+    AppendHtmlEscaped(out, *item.title);
+    out += page::kBoldClose;
+}
+
+void AppendDate(std::u16string& out, FeedItem& item) {
+    std::u16string display;
+    if (!item.date || !FormatItemDate(*item.date, item.parsedDate, display))
+        return;
+    out += page::kDateOpen;
+    AppendHtmlEscaped(out, display);
+    out += page::kDateClose;
+}
+
+void AppendLink(std::u16string& out, const FeedItem& item) {
+    if (!item.link)
+        return;
+    out += page::kLinkOpen;
+    AppendHtmlEscaped(out, *item.link);
+    out += page::kLinkMiddle;
+    out += page::kReadMoreOnline;
+    out += page::kLinkClose;
+}
+
+std::optional<std::u16string> Description(const FeedItem& item, const DescriptionReader& descriptions) {
+    if (item.descriptionOffset <= 0 || !descriptions)
+        return std::nullopt;
+    return descriptions(item.descriptionOffset);
+}
+
+// The channel page's buffer: pieces are appended whole; a piece that would overflow the buffer first sends
+// what it holds as one fragment.
+class ChannelPageBuffer {
+  public:
+    explicit ChannelPageBuffer(PageSink& sink) : sink_(sink) { text_.reserve(kCapacity); }
+
+    void append(std::u16string_view piece) {
+        if (text_.size() + piece.size() > kCapacity)
+            flush();
+        text_ += piece;
+    }
+
+    void flush() {
+        if (!text_.empty())
+            sink_.addText(text_);
+        text_.clear();
+    }
+
+  private:
+    static constexpr std::size_t kCapacity = page::kPageBufferUnits - 1; // the terminating zero
+    PageSink& sink_;
+    std::u16string text_;
+};
+
+} // namespace
+
+void SendItemPage(PageSink& sink, FeedItem& item, const DescriptionReader& descriptions) {
+    sink.addText(page::kStyle);
+    std::u16string piece;
+    AppendTitle(piece, item);
+    AppendDate(piece, item);
+    if (!piece.empty())
+        sink.addText(piece);
+    if (const auto description = Description(item, descriptions)) {
+        sink.addText(*description);
+        sink.addText(page::kLineBreak);
+    }
+    piece.clear();
+    AppendLink(piece, item);
+    if (!piece.empty())
+        sink.addText(piece);
+    sink.endOfSource();
+}
+
+void SendEmptyChannelPage(PageSink& sink) {
+    sink.addText(page::kEmpty1);
+    sink.addText(page::kEmpty2);
+    sink.addText(page::kNoFeedsInChannel);
+    sink.addText(page::kEmpty3);
+    sink.addText(page::kEmpty4);
+    sink.endOfSource();
+}
+
+void SendChannelPage(PageSink& sink, FeedItemList& items, const DescriptionReader& descriptions,
+                     bool catalogueHasChannels) {
+    if (items.empty()) {
+        if (catalogueHasChannels)
+            SendEmptyChannelPage(sink);
+        return;
+    }
+    ChannelPageBuffer buffer(sink);
+    buffer.append(page::kStyle);
+    std::u16string piece;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        FeedItem& item = items[index];
+        piece.clear();
+        AppendTitle(piece, item);
+        buffer.append(piece);
+        piece.clear();
+        AppendDate(piece, item);
+        buffer.append(piece);
+        if (const auto description = Description(item, descriptions)) {
+            const std::u16string_view text = *description;
+            for (std::size_t start = 0; start < text.size(); start += page::kDescriptionBlock)
+                buffer.append(text.substr(start, page::kDescriptionBlock));
+            buffer.append(page::kLineBreak);
+        }
+        piece.clear();
+        AppendLink(piece, item);
+        buffer.append(piece);
+        if (index + 1 < items.size())
+            buffer.append(page::kRule);
+    }
+    buffer.flush();
+    sink.endOfSource();
+}
+
+std::u16string BuildReaderPage(FeedItem& item, const DescriptionReader& descriptions) {
+    std::u16string page(page::kStyle);
+    AppendTitle(page, item);
+    AppendDate(page, item);
+    if (const auto description = Description(item, descriptions)) {
+        page += page::kLineBreak;
+        page += *description;
+        page += page::kDoubleBreak;
+    }
+    AppendLink(page, item);
+    return page;
+}
+
+std::u16string BuildEmptyReaderPage(bool catalogueHasChannels) {
+    std::u16string page;
+    if (catalogueHasChannels) {
+        page += page::kEmpty1;
+        page += page::kEmpty2Reader;
+        page += page::kNoFeedsInChannel;
+        page += page::kEmpty3;
+        page += page::kEmpty4;
+    }
+    return page;
+}
+
+} // namespace fv

@@ -1,0 +1,207 @@
+#include "view/HtmlView.h"
+
+#include "../store/DeviceRootFixture.h"
+#include "StandInOpener.h"
+#include "TempDir.h"
+#include "registry/Registry.h"
+#include "view/LinkOpener.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace fv;
+
+// The viewer with its resource loader in reach.
+class ExposedView : public HtmlView {
+  public:
+    using HtmlView::HtmlView;
+    using HtmlView::loadResource;
+};
+
+QByteArray PngBytes() {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void WriteBytes(const std::filesystem::path& path, const QByteArray& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    WriteFileBytes(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+class HtmlViewTest : public DeviceRootFixture {};
+
+TEST_F(HtmlViewTest, StoredPicturesComeOnlyFromTheFolderOfTheChannelShown) {
+    TempDir folder;
+    const auto channel = folder.path() / "channel3";
+    const QByteArray picture = PngBytes();
+    WriteBytes(channel / "3_0.jpg", picture);
+    WriteBytes(folder.path() / "channel4" / "4_0.jpg", picture);
+    WriteBytes(folder.path() / "secret.jpg", picture);
+
+    ExposedView view;
+    view.setImageFolder(channel);
+    EXPECT_EQ(
+        view.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("-?-3_0.jpg"))).toByteArray(),
+        picture);
+    const char* refused[] = {"-?-4_0.jpg",
+                             "-?-../channel4/4_0.jpg",
+                             "-?-3_0.jpg/../../secret.jpg",
+                             "-?-/etc/passwd",
+                             "3_0.jpg",
+                             "file:///etc/passwd",
+                             "/etc/passwd",
+                             "../secret.jpg",
+                             "-?-3_1.jpg",
+                             "qrc:/something.png",
+                             "data:image/png;base64,AAAA"};
+    for (const char* reference : refused) {
+        SCOPED_TRACE(reference);
+        EXPECT_FALSE(
+            view.loadResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(reference))).isValid());
+    }
+    // Style sheets and documents are never loaded, not even from the channel folder.
+    EXPECT_FALSE(
+        view.loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("-?-3_0.jpg"))).isValid());
+    EXPECT_FALSE(
+        view.loadResource(QTextDocument::HtmlResource, QUrl(QStringLiteral("/etc/passwd"))).isValid());
+
+    // Without a channel shown no stored picture is shown.
+    view.setImageFolder({});
+    EXPECT_FALSE(
+        view.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("-?-3_0.jpg"))).isValid());
+}
+
+TEST_F(HtmlViewTest, APageShowsItsStoredPicture) {
+    TempDir folder;
+    const auto channel = folder.path() / "channel7";
+    WriteBytes(channel / "7_2.jpg", PngBytes());
+    HtmlView view;
+    view.resize(200, 200);
+    view.setImageFolder(channel);
+    view.addText(u"<p>before <img src=\"-?-7_2.jpg\"> after</p>");
+    view.endOfSource();
+    view.show();
+    QCoreApplication::processEvents();
+    const QVariant loaded =
+        view.document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("-?-7_2.jpg")));
+    EXPECT_TRUE(loaded.isValid());
+    EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("after")));
+}
+
+TEST_F(HtmlViewTest, FragmentsMakeOnePageAndTheNextPageReplacesIt) {
+    HtmlView view;
+    view.addText(u"<b>first</b>");
+    view.addText(u" page");
+    view.endOfSource();
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("first page"));
+    view.addText(u"second");
+    view.endOfSource();
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("second"));
+    view.clearPage();
+    EXPECT_TRUE(view.toPlainText().isEmpty());
+}
+
+TEST_F(HtmlViewTest, ArrowKeysScrollInsideThePageAndMoveToOtherItemsAtItsEdges) {
+    HtmlView view;
+    view.resize(200, 100);
+    view.show();
+    QString tall;
+    for (int line = 0; line < 60; ++line)
+        tall += QStringLiteral("line %1<br />").arg(line);
+    view.showPage(tall.toStdU16String());
+    QCoreApplication::processEvents();
+    QSignalSpy commands(&view, &HtmlView::command);
+    QScrollBar* bar = view.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    QTest::keyClick(&view, Qt::Key_Up);
+    ASSERT_EQ(commands.count(), 1);
+    EXPECT_EQ(commands.takeFirst().at(0).toInt(), 104);
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(commands.count(), 0);
+    EXPECT_GT(bar->value(), 0);
+    bar->setValue(bar->maximum());
+    QTest::keyClick(&view, Qt::Key_Down);
+    ASSERT_EQ(commands.count(), 1);
+    EXPECT_EQ(commands.takeFirst().at(0).toInt(), 105);
+
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClick(&view, Qt::Key_Left);
+    QTest::keyClick(&view, Qt::Key_Right);
+    ASSERT_EQ(commands.count(), 3);
+    EXPECT_EQ(commands.at(0).at(0).toInt(), 106);
+    EXPECT_EQ(commands.at(1).at(0).toInt(), 102);
+    EXPECT_EQ(commands.at(2).at(0).toInt(), 103);
+}
+
+TEST_F(HtmlViewTest, TextSizesGrowFromSmallestToLargest) {
+    HtmlView view;
+    double previous = 0;
+    for (int size = 0; size <= 4; ++size) {
+        view.setTextSize(size);
+        EXPECT_GT(view.font().pointSizeF(), previous);
+        previous = view.font().pointSizeF();
+    }
+    view.setTextSize(9);
+    EXPECT_EQ(view.textSize(), 4);
+}
+
+TEST_F(HtmlViewTest, LinksStartXdgOpenWithTheAddressAloneWhenNoBrowserIsRegistered) {
+    const StandInOpener opener;
+    const QString address = QStringLiteral("http://example.com/a?b=1&c=\"d\";$(touch /tmp/x)");
+    ASSERT_TRUE(OpenLink(QUrl(address)));
+    const auto arguments = opener.arguments();
+    ASSERT_EQ(arguments.size(), 1u);
+    EXPECT_EQ(QUrl(QString::fromStdString(arguments[0])), QUrl(address));
+}
+
+TEST_F(HtmlViewTest, TheRegisteredBrowserIsStartedWithoutItsOptions) {
+    const StandInOpener browser("my browser");
+    ASSERT_TRUE(SetString(RegistryRoot::ClassesRoot, u"http\\Shell\\Open\\Command", u"Default",
+                          u"\"" + browser.program().u16string() + u"\" --new-window \"%1\""));
+    EXPECT_EQ(BrowserProgram(), QString::fromStdString(browser.program().string()));
+    ASSERT_TRUE(OpenLink(QUrl(QStringLiteral("mailto:?body=a%26b%3A%0Ahttp%3A%2F%2Fx"))));
+    const auto arguments = browser.arguments();
+    ASSERT_EQ(arguments.size(), 1u);
+    EXPECT_EQ(arguments[0], "mailto:?body=a%26b%3A%0Ahttp%3A%2F%2Fx");
+}
+
+TEST_F(HtmlViewTest, OnlyWebAndMailAddressesAreOpened) {
+    const StandInOpener opener;
+    for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "-?-1_0.jpg", "ftp://x/", "",
+                                "--help", "data:text/html,x"}) {
+        SCOPED_TRACE(address);
+        EXPECT_FALSE(OpenLink(QUrl(QString::fromLatin1(address))));
+    }
+    EXPECT_TRUE(opener.arguments(300).empty());
+    for (const char* address : {"http://a/", "HTTPS://a/", "mailto:x@y"})
+        EXPECT_TRUE(IsOpenableLink(QUrl(QString::fromLatin1(address)))) << address;
+}
+
+TEST_F(HtmlViewTest, ClickingALinkOpensItInTheBrowserAndTheViewStays) {
+    const StandInOpener opener;
+    HtmlView view;
+    view.resize(300, 200);
+    view.showPage(u"<A href=\"http://example.com/story\">Read More Online...</A>");
+    view.show();
+    QCoreApplication::processEvents();
+    emit view.anchorClicked(QUrl(QStringLiteral("http://example.com/story")));
+    const auto arguments = opener.arguments();
+    ASSERT_EQ(arguments.size(), 1u);
+    EXPECT_EQ(arguments[0], "http://example.com/story");
+    EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("Read More Online...")));
+}
+
+} // namespace
