@@ -12,6 +12,31 @@ namespace {
 // A title made from an entry's description is cut when the plain text is longer than 50 characters.
 constexpr std::size_t kAtomTitleCutAbove = 50;
 
+// Atom element names with the prefix that the root tag gave them: "atom:" in
+// <atom:feed xmlns:atom="http://www.w3.org/2005/Atom">, nothing in <feed>.
+class AtomNames {
+  public:
+    explicit AtomNames(std::string_view rootTag) {
+        const std::string_view name = TagName(rootTag);
+        prefix_ = name.substr(0, name.size() - std::string_view("feed").size());
+    }
+    // A tag read with stopAtSpace, without the prefix: "<atom:title" gives "<title", "</atom:feed"
+    // gives "</feed". Tags without the prefix stay as they are.
+    std::string local(std::string_view tag) const {
+        const std::size_t nameStart = tag.starts_with("</") ? 2 : 1;
+        if (prefix_.empty() || tag.substr(nameStart).substr(0, prefix_.size()) != prefix_)
+            return std::string(tag);
+        return std::string(tag.substr(0, nameStart)) + std::string(tag.substr(nameStart + prefix_.size()));
+    }
+    // The closing tag of an element as the document writes it: "</atom:title>" for "title".
+    std::string close(std::string_view name) const {
+        return "</" + prefix_ + std::string(name) + ">";
+    }
+
+  private:
+    std::string prefix_;
+};
+
 bool IsValueSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -43,6 +68,8 @@ bool ReadAtomLinkHref(FeedScanner& scanner, std::string& href) {
     char c = 0;
     if (!nextChar(c))
         return false;
+    // An address longer than any element text is passed over to its end rather than kept whole.
+    constexpr std::size_t kMaxHrefLength = FeedScanner::kMaxElementText;
     bool quoted = c == '"';
     if (quoted)
         scanner.setPosition(scanner.position() + 1);
@@ -51,7 +78,8 @@ bool ReadAtomLinkHref(FeedScanner& scanner, std::string& href) {
             return false;
         if (quoted ? c == '"' : IsValueSpace(c))
             break;
-        href.push_back(c);
+        if (href.size() < kMaxHrefLength)
+            href.push_back(c);
         scanner.setPosition(scanner.position() + 1);
     }
     if (quoted)
@@ -59,7 +87,7 @@ bool ReadAtomLinkHref(FeedScanner& scanner, std::string& href) {
     return true;
 }
 
-bool ReadAtomEntry(DocumentReading& document) {
+bool ReadAtomEntry(DocumentReading& document, const AtomNames& names) {
     FeedScanner& scanner = document.scanner();
     const FeedEncoding encoding = document.encoding();
     std::string tag;
@@ -67,38 +95,39 @@ bool ReadAtomEntry(DocumentReading& document) {
         return false;
     ItemInProgress item(document);
     std::optional<std::u16string> summary;
-    while (tag != "</entry") {
+    std::string local = names.local(tag);
+    while (local != "</entry") {
         if (document.cancelled()) {
             item.abort();
             return false;
         }
         std::u16string text;
         bool read = true;
-        if (tag == "<title" && !item.hasTitle()) {
+        if (local == "<title" && !item.hasTitle()) {
             scanner.SkipPastTagEnd();
-            read = document.readElement("</title>", encoding, text);
+            read = document.readElement(names.close("title"), encoding, text);
             DecodeEntities(text, encoding);
             stripMarkup(text);
             item.setTitle(std::move(text));
-        } else if (tag == "<link" && !item.hasLink()) {
+        } else if (local == "<link" && !item.hasLink()) {
             std::string href;
             read = ReadAtomLinkHref(scanner, href);
             scanner.SkipPastTagEnd();
             item.setLink(ansiDecode(href));
-        } else if (tag == "<content" && !item.hasContent()) {
+        } else if (local == "<content" && !item.hasContent()) {
             scanner.SkipPastTagEnd();
-            read = document.readElement("</content>", encoding, text);
+            read = document.readElement(names.close("content"), encoding, text);
             item.setContent(std::move(text));
-        } else if (tag == "<modified" && !item.hasDate()) {
+        } else if (local == "<modified" && !item.hasDate()) {
             scanner.SkipPastTagEnd();
-            read = document.readElement("</modified>", encoding, text);
+            read = document.readElement(names.close("modified"), encoding, text);
             if (ParseFeedDate(text))
                 item.setDate(std::move(text));
             else
                 item.holdDate(std::move(text));
-        } else if (tag == "<summary" && !summary) {
+        } else if (local == "<summary" && !summary) {
             scanner.SkipPastTagEnd();
-            read = document.readElement("</summary>", encoding, text);
+            read = document.readElement(names.close("summary"), encoding, text);
             summary = std::move(text);
         } else {
             scanner.SkipToTagStart();
@@ -107,6 +136,7 @@ bool ReadAtomEntry(DocumentReading& document) {
             item.abort();
             return false;
         }
+        local = names.local(tag);
     }
     if (scanner.position() < scanner.window().size() && scanner.window()[scanner.position()] == '>')
         scanner.setPosition(scanner.position() + 1);
@@ -116,26 +146,26 @@ bool ReadAtomEntry(DocumentReading& document) {
     return item.finish(kAtomTitleCutAbove) != ItemInProgress::Outcome::Aborted;
 }
 
-bool ReadAtomFeed(DocumentReading& document) {
+bool ReadAtomFeed(DocumentReading& document, const AtomNames& names) {
     FeedScanner& scanner = document.scanner();
     FeedReading& reading = document.reading();
     std::string tag;
     if (!document.nextTag(true, tag))
         return false;
-    while (tag != "</feed") {
+    for (std::string local = names.local(tag); local != "</feed"; local = names.local(tag)) {
         if (reading.cancelled())
             return false;
-        if (tag == "<title") {
+        if (local == "<title") {
             // Every feed-level title names the channel; the last one wins.
             scanner.SkipPastTagEnd();
             std::u16string text;
-            if (!document.readElement("</title>", document.encoding(), text))
+            if (!document.readElement(names.close("title"), document.encoding(), text))
                 return false;
             if (reading.wantTitle)
                 document.setChannelTitle(std::move(text));
-        } else if (tag == "<entry") {
+        } else if (local == "<entry") {
             scanner.SkipPastTagEnd();
-            if (!ReadAtomEntry(document))
+            if (!ReadAtomEntry(document, names))
                 return false;
         } else {
             scanner.SkipToTagStart();
@@ -148,21 +178,24 @@ bool ReadAtomFeed(DocumentReading& document) {
 
 } // namespace
 
+// The feed element, also with a namespace prefix (<atom:feed xmlns:atom="...">).
 bool IsAtomRootTag(std::string_view tagText) {
     std::size_t index = 1;
     std::string_view token;
-    return NextAttributeToken(tagText, index, token) && token == "feed";
+    return NextAttributeToken(tagText, index, token) && (token == "feed" || (token.ends_with(":feed") && !token.starts_with("/")));
 }
 
 bool ReadAtomDocument(const std::filesystem::path& documentPath, FeedReading& reading) {
     DocumentReading document(documentPath, reading, FeedEncoding::Windows1251);
     if (!document.openDocument())
         return false;
-    if (!document.skipToDeclaredRoot(IsAtomRootTag))
+    std::string rootTag;
+    if (!document.skipToRoot(IsAtomRootTag, rootTag))
         return false;
     if (reading.cancelled() || !document.beginItems())
         return false;
-    bool result = ReadAtomFeed(document) && !reading.cancelled();
+    const AtomNames names(rootTag);
+    bool result = ReadAtomFeed(document, names) && !reading.cancelled();
     document.finishItems();
     return result;
 }

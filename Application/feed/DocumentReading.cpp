@@ -41,16 +41,18 @@ bool DocumentReading::skipToNextTag(bool stopAtSpace, std::string& tag) {
     return nextTag(stopAtSpace, tag);
 }
 
-bool DocumentReading::skipToDeclaredRoot(bool (*isRoot)(std::string_view tagText)) {
-    std::string tag;
-    do {
-        if (!skipToNextTag(false, tag))
+bool DocumentReading::skipToRoot(bool (*isRoot)(std::string_view tagText), std::string& rootTag) {
+    bool declared = false;
+    for (;;) {
+        if (!skipToNextTag(false, rootTag) || cancelled())
             return false;
-    } while (!DetectDeclaredEncoding(tag, encoding_));
-    do {
-        if (!skipToNextTag(false, tag))
-            return false;
-    } while (!isRoot(tag));
+        if (isRoot(rootTag))
+            break;
+        if (!declared)
+            declared = DetectDeclaredEncoding(rootTag, encoding_);
+    }
+    if (!declared || scanner_.hasUnicodeSignature())
+        encoding_ = FeedEncoding::Utf8;
     return true;
 }
 

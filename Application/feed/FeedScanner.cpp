@@ -1,5 +1,6 @@
 #include "FeedScanner.h"
 
+#include "text/CharsetConverter.h"
 #include "text/CodePages.h"
 
 #include <algorithm>
@@ -29,6 +30,30 @@ const char* FindChunkSpecial(const char* begin, const char* end) {
     return FindByte(begin, stop, '\t');
 }
 
+// Writes one code point as UTF-8 and returns the number of bytes.
+std::size_t PutUtf8(std::uint32_t codePoint, char* out) {
+    if (codePoint < 0x80) {
+        out[0] = static_cast<char>(codePoint);
+        return 1;
+    }
+    if (codePoint < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+        out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 2;
+    }
+    if (codePoint < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+        out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+    out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 4;
+}
+
 } // namespace
 
 FeedScanner::~FeedScanner() {
@@ -41,7 +66,87 @@ bool FeedScanner::open(const std::filesystem::path& path) {
     if (file_ == nullptr)
         return false;
     buffer_ = new char[kBufferSize];
+    detectSignature();
     return true;
+}
+
+// A byte-order mark decides the encoding and is not part of the text; a UTF-16 document without one
+// is known by its "<?" of two bytes each.
+void FeedScanner::detectSignature() {
+    unsigned char head[4] = {};
+    const std::size_t got = std::fread(head, 1, sizeof head, file_);
+    std::size_t markLength = 0;
+    if (got >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+        markLength = 3;
+        unicodeSignature_ = true;
+    } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
+        markLength = 2;
+        utf16_ = Utf16Order::LittleEndian;
+    } else if (got >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
+        markLength = 2;
+        utf16_ = Utf16Order::BigEndian;
+    } else if (got == 4 && std::memcmp(head, "<\0?\0", 4) == 0) {
+        utf16_ = Utf16Order::LittleEndian;
+    } else if (got == 4 && std::memcmp(head, "\0<\0?", 4) == 0) {
+        utf16_ = Utf16Order::BigEndian;
+    }
+    const char* rest = reinterpret_cast<const char*>(head) + markLength;
+    if (utf16_ != Utf16Order::None) {
+        unicodeSignature_ = true;
+        utf16Bytes_.assign(rest, got - markLength);
+    } else {
+        std::memcpy(buffer_, rest, got - markLength);
+        bufferLength_ = got - markLength;
+    }
+}
+
+// Reads UTF-16 from the file and writes it as UTF-8: at least one byte unless the file has ended. A
+// code unit of zero is dropped (the window ends at a zero byte); unpaired surrogates become U+FFFD.
+std::size_t FeedScanner::readUtf16AsUtf8(char* out, std::size_t capacity) {
+    // Two bytes give at most three of UTF-8, and the four of a surrogate pair give four.
+    const std::size_t readCapacity = capacity / 3 * 2;
+    const bool littleEndian = utf16_ == Utf16Order::LittleEndian;
+    auto unitAt = [this, littleEndian](std::size_t i) -> std::uint32_t {
+        const auto first = static_cast<unsigned char>(utf16Bytes_[i]);
+        const auto second = static_cast<unsigned char>(utf16Bytes_[i + 1]);
+        return littleEndian ? (first | second << 8u) : (first << 8u | second);
+    };
+    std::size_t produced = 0;
+    while (produced == 0) {
+        const std::size_t kept = utf16Bytes_.size();
+        if (readCapacity <= kept)
+            return 0;
+        utf16Bytes_.resize(readCapacity);
+        const std::size_t got = std::fread(utf16Bytes_.data() + kept, 1, readCapacity - kept, file_);
+        utf16Bytes_.resize(kept + got);
+        if (got == 0) {
+            utf16Bytes_.clear(); // an odd byte or half a surrogate pair at the end is dropped
+            return 0;
+        }
+        std::size_t i = 0;
+        while (i + 1 < utf16Bytes_.size()) {
+            std::uint32_t codePoint = unitAt(i);
+            std::size_t used = 2;
+            if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+                if (i + 4 > utf16Bytes_.size())
+                    break; // the second half is not read yet
+                const std::uint32_t low = unitAt(i + 2);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+                    used = 4;
+                } else {
+                    codePoint = 0xFFFD;
+                }
+            } else if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) {
+                codePoint = 0xFFFD;
+            }
+            i += used;
+            if (codePoint != 0)
+                produced += PutUtf8(codePoint, out + produced);
+        }
+        utf16Bytes_.erase(0, i);
+    }
+    return produced;
 }
 
 void FeedScanner::close() {
@@ -52,6 +157,9 @@ void FeedScanner::close() {
     buffer_ = nullptr;
     bufferLength_ = bufferPosition_ = 0;
     fileEnded_ = false;
+    utf16_ = Utf16Order::None;
+    unicodeSignature_ = false;
+    utf16Bytes_.clear();
     length_ = position_ = 0;
     window_[0] = '\0';
 }
@@ -64,7 +172,8 @@ bool FeedScanner::fillBuffer() {
     std::memmove(buffer_, buffer_ + bufferPosition_, kept);
     bufferPosition_ = 0;
     bufferLength_ = kept;
-    std::size_t got = std::fread(buffer_ + kept, 1, kBufferSize - kept, file_);
+    std::size_t got = utf16_ != Utf16Order::None ? readUtf16AsUtf8(buffer_ + kept, kBufferSize - kept)
+                                                  : std::fread(buffer_ + kept, 1, kBufferSize - kept, file_);
     bufferLength_ += got;
     if (got == 0)
         fileEnded_ = true;
@@ -260,10 +369,9 @@ bool FeedScanner::ReadNextTag(bool stopAtSpace, std::size_t maxLength, std::stri
         if (stopAtSpace)
             end = FindByte(begin, end, ' ');
         std::size_t run = static_cast<std::size_t>(end - begin);
-        if (tagText.size() + run > maxLength)
-            return false;
+        // Past maxLength the run is passed over, not stored: a tag of any length costs no more memory.
         const std::size_t copied = tagText.size();
-        tagText.append(begin, run);
+        tagText.append(begin, std::min(run, maxLength - std::min(copied, maxLength)));
         std::replace_if(
             tagText.begin() + static_cast<std::ptrdiff_t>(copied), tagText.end(),
             [](char c) { return c == '\t' || c == '\n'; }, ' ');
@@ -381,7 +489,7 @@ bool FeedScanner::ReadElementText(std::string_view closeTag, FeedEncoding encodi
 }
 
 std::u16string DecodeDocumentText(std::string_view bytes, FeedEncoding encoding) {
-    switch (encoding) {
+    switch (encoding.code()) {
     case FeedEncoding::Utf8:
         return utf8Decode(bytes);
     case FeedEncoding::Koi8r: {
@@ -395,6 +503,8 @@ std::u16string DecodeDocumentText(std::string_view bytes, FeedEncoding encoding)
         return latin1Decode(bytes);
     case FeedEncoding::Iso8859_2:
         return latin2Decode(bytes);
+    case FeedEncoding::Other:
+        return charsetDecode(bytes, encoding.converterName());
     case FeedEncoding::None:
     case FeedEncoding::Windows1251:
         break;

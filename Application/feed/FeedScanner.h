@@ -3,6 +3,7 @@
 #include "text/FeedEncoding.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,7 +17,8 @@ namespace fv {
 //
 // Every byte of the file is one character of the ANSI code page (windows-1251, a bijection on bytes),
 // so the window holds the bytes themselves and tag texts are byte strings; element texts are decoded
-// into UTF-16 by the document's declared encoding when they are extracted.
+// into UTF-16 by the document's declared encoding when they are extracted. A UTF-16 document (with a
+// byte-order mark, or starting "<?" in UTF-16) is turned into UTF-8 as it is read.
 class FeedScanner {
   public:
     static constexpr std::size_t kWindowCapacity = 1000;
@@ -42,7 +44,8 @@ class FeedScanner {
     bool SkipComment();
     // Skips white space, comments and CDATA sections and returns the next tag's text. Without
     // stopAtSpace the text ends with ">" and the position moves past it; with stopAtSpace the text is the
-    // tag name and the position stays on the space or ">" that ended it.
+    // tag name and the position stays on the space or ">" that ended it. A longer tag than maxLength
+    // keeps its first maxLength characters and the rest is passed over.
     bool ReadNextTag(bool stopAtSpace, std::size_t maxLength, std::string& tagText);
     // At most 500 characters of element text; true when the closing tag was reached (the position is
     // then on it).
@@ -55,11 +58,16 @@ class FeedScanner {
     std::size_t position() const { return position_; }
     void setPosition(std::size_t position) { position_ = position; }
     bool atEndOfFile() const;
+    // The document starts with a Unicode byte-order mark or is UTF-16: its text is UTF-8 to the readers
+    // whatever its declaration says.
+    bool hasUnicodeSignature() const { return unicodeSignature_; }
 
   private:
     std::size_t readBytes(char* out, std::size_t count);
     std::size_t readLine(char* out, std::size_t count);
+    void detectSignature();
     bool fillBuffer();
+    std::size_t readUtf16AsUtf8(char* out, std::size_t capacity);
     std::size_t appendFromFile(std::size_t count);
     bool topUpFor(std::size_t needed);
     int readChunk(std::string_view closeTag, std::string& out, bool keep, std::size_t& chunkLength);
@@ -76,6 +84,11 @@ class FeedScanner {
     std::size_t bufferPosition_ = 0;
     bool fileEnded_ = false;
 
+    enum class Utf16Order : std::uint8_t { None, LittleEndian, BigEndian };
+    Utf16Order utf16_ = Utf16Order::None;
+    bool unicodeSignature_ = false;
+    std::string utf16Bytes_; // UTF-16 bytes read but not converted yet
+
     std::string elementBytes_; // the element text being gathered, kept to reuse its storage
 };
 
@@ -84,12 +97,18 @@ class FeedScanner {
 std::u16string DecodeDocumentText(std::string_view bytes, FeedEncoding encoding);
 void ConvertDeclaredEncoding(std::u16string& text, FeedEncoding encoding);
 
-// True when tagText is an XML declaration; its encoding attribute, when it names one of the five
-// supported encodings, sets encoding.
+// True when tagText is an XML declaration; its encoding attribute, when it names an encoding that can
+// be read (FeedEncoding::ForLabel), sets encoding.
 bool DetectDeclaredEncoding(std::string_view tagText, FeedEncoding& encoding);
 
 // The tokenizer of tag texts: "<", ">" and "=" are tokens of their own; other tokens run up to a space,
 // "<", "=" or ">". Quotes have no special meaning.
 bool NextAttributeToken(std::string_view tagText, std::size_t& index, std::string_view& token);
+
+// The element name of a tag text: "<channel xmlns:a='u'>" gives "channel", "</item>" gives "/item".
+std::string_view TagName(std::string_view tagText);
+// A start tag of the named element whatever its attributes; an empty-element tag ("<title/>") is not
+// one, since no text and no closing tag follow it.
+bool IsStartTag(std::string_view tagText, std::string_view name);
 
 } // namespace fv

@@ -26,7 +26,7 @@ bool ReadRdfChannel(DocumentReading& document) {
             return false;
         if (tag == "</channel>")
             return true;
-        if (tag == "<title>" && reading.wantTitle) {
+        if (IsStartTag(tag, "title") && reading.wantTitle) {
             std::u16string text;
             if (!document.readElement("</title>", document.encoding(), text))
                 return false;
@@ -56,8 +56,8 @@ bool ReadRdfDocument(const std::filesystem::path& documentPath, FeedReading& rea
     DocumentReading document(documentPath, reading, FeedEncoding::Utf8);
     if (!document.openDocument())
         return false;
-    // The XML declaration is required, then the RDF root.
-    if (!document.skipToDeclaredRoot(IsRdfRootTag))
+    std::string tag;
+    if (!document.skipToRoot(IsRdfRootTag, tag))
         return false;
     if (reading.cancelled() || !document.beginItems())
         return false;
@@ -66,7 +66,6 @@ bool ReadRdfDocument(const std::filesystem::path& documentPath, FeedReading& rea
     bool channelRead = false;
     bool itemRead = false;
     bool failed = false;
-    std::string tag;
     while (!failed && document.skipToNextTag(false, tag)) {
         if (reading.cancelled()) {
             failed = true;

@@ -40,12 +40,12 @@ bool ReadRssChannel(DocumentReading& document) {
     while (tag != "</channel>") {
         if (document.cancelled())
             return false;
-        if (tag == "<ttl>") {
+        if (IsStartTag(tag, "ttl")) {
             std::u16string text;
             if (!document.readElement("</ttl>", encoding, text))
                 return false;
             reading.ttlMinutes = LeadingInteger(text);
-        } else if (tag == "<title>" && reading.wantTitle && !titleTaken) {
+        } else if (IsStartTag(tag, "title") && reading.wantTitle && !titleTaken) {
             // The first title outside the items names the channel.
             std::u16string text;
             if (!document.readElement("</title>", encoding, text))
@@ -53,7 +53,7 @@ bool ReadRssChannel(DocumentReading& document) {
             DecodeEntities(text, encoding);
             document.setChannelTitle(std::move(text));
             titleTaken = true;
-        } else if (tag == "<item>") {
+        } else if (IsStartTag(tag, "item")) {
             if (!ReadRssStyleItem(document, kRssItemRules))
                 return false;
         } else {
@@ -67,46 +67,27 @@ bool ReadRssChannel(DocumentReading& document) {
 
 } // namespace
 
+// The rss element is the root whatever its version attribute says, and also without one.
 bool IsRssRootTag(std::string_view tagText) {
     std::size_t index = 1;
     std::string_view token;
-    if (!NextAttributeToken(tagText, index, token) || token != "rss")
-        return false;
-    while (NextAttributeToken(tagText, index, token)) {
-        if (token != "version")
-            continue;
-        std::string_view equals;
-        std::string_view value;
-        return NextAttributeToken(tagText, index, equals) && equals == "=" &&
-               NextAttributeToken(tagText, index, value);
-    }
-    return false;
+    return NextAttributeToken(tagText, index, token) && token == "rss";
 }
 
 bool ReadRssDocument(const std::filesystem::path& documentPath, FeedReading& reading) {
     DocumentReading document(documentPath, reading, FeedEncoding::Utf8);
     if (!document.openDocument())
         return false;
-    // An XML declaration counts only before the root tag; the first one found sets the encoding.
-    bool declarationSeen = false;
     std::string tag;
-    for (;;) {
-        if (!document.skipToNextTag(false, tag))
-            return false;
-        if (IsRssRootTag(tag))
-            break;
-        if (declarationSeen && reading.cancelled())
-            return false;
-        if (!declarationSeen)
-            declarationSeen = DetectDeclaredEncoding(tag, document.encoding());
-    }
+    if (!document.skipToRoot(IsRssRootTag, tag))
+        return false;
     if (reading.cancelled() || !document.beginItems())
         return false;
     bool result = false;
     for (;;) {
         if (!document.skipToNextTag(false, tag))
             break;
-        if (tag == "<channel>") {
+        if (IsStartTag(tag, "channel")) {
             result = ReadRssChannel(document) && !reading.cancelled();
             break;
         }

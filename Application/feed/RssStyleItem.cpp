@@ -20,29 +20,29 @@ bool ReadRssStyleItem(DocumentReading& document, const RssStyleItemRules& rules)
         std::u16string text;
         bool recognised = true;
         bool closed = true;
-        if (tag == "<title>" && !item.hasTitle()) {
+        if (IsStartTag(tag, "title") && !item.hasTitle()) {
             closed = document.readElement("</title>", encoding, text);
             DecodeEntities(text, encoding);
             stripMarkup(text);
             item.setTitle(std::move(text));
-        } else if (tag == "<link>" && !item.hasLink()) {
+        } else if (IsStartTag(tag, "link") && !item.hasLink()) {
             const FeedEncoding linkEncoding = rules.linkInDocumentEncoding ? encoding : FeedEncoding::None;
             closed = document.readElement("</link>", linkEncoding, text);
             DecodeEntities(text, linkEncoding);
             item.setLink(std::move(text));
-        } else if (rules.acceptsPubDate && tag == "<pubDate>" && !item.hasDate()) {
+        } else if (rules.acceptsPubDate && IsStartTag(tag, "pubDate") && !item.hasDate()) {
             closed = document.readElement("</pubDate>", FeedEncoding::None, text);
             item.setDate(std::move(text));
-        } else if (tag == "<description>" && !item.hasDescription() && !item.hasContent()) {
+        } else if (IsStartTag(tag, "description") && !item.hasDescription() && !item.hasContent()) {
             closed = document.readElement("</description>", encoding, text);
             item.setDescription(std::move(text));
-        } else if (tag == "<dc:date>" && !item.hasDate()) {
+        } else if (IsStartTag(tag, "dc:date") && !item.hasDate()) {
             closed = document.readElement("</dc:date>", encoding, text);
             if (ParseFeedDate(text))
                 item.setDate(std::move(text));
             else
                 item.holdDate(std::move(text));
-        } else if (tag == "<content:encoded>" && !item.hasContent()) {
+        } else if (IsStartTag(tag, "content:encoded") && !item.hasContent()) {
             closed = document.readElement("</content:encoded>", encoding, text);
             item.setContent(std::move(text));
         } else {

@@ -1,8 +1,7 @@
 #include "FeedScanner.h"
 #include "text/TextCompare.h"
 
-#include <array>
-#include <utility>
+#include <optional>
 
 namespace fv {
 
@@ -47,14 +46,20 @@ bool NextAttributeToken(std::string_view tagText, std::size_t& index, std::strin
     return true;
 }
 
+std::string_view TagName(std::string_view tagText) {
+    if (tagText.empty() || tagText.front() != '<')
+        return {};
+    std::size_t end = 1;
+    while (end < tagText.size() && !IsTokenDelimiter(tagText[end]) && (tagText[end] != '/' || end == 1))
+        ++end;
+    return tagText.substr(1, end - 1);
+}
+
+bool IsStartTag(std::string_view tagText, std::string_view name) {
+    return TagName(tagText) == name && !tagText.ends_with("/>");
+}
+
 bool DetectDeclaredEncoding(std::string_view tagText, FeedEncoding& encoding) {
-    static constexpr std::array<std::pair<std::string_view, FeedEncoding>, 5> kNames{{
-        {"windows-1251", FeedEncoding::Windows1251},
-        {"utf-8", FeedEncoding::Utf8},
-        {"koi8-r", FeedEncoding::Koi8r},
-        {"ISO-8859-1", FeedEncoding::Iso8859_1},
-        {"ISO-8859-2", FeedEncoding::Iso8859_2},
-    }};
     std::size_t index = 1;
     std::string_view token;
     if (!NextAttributeToken(tagText, index, token) || token != "?xml")
@@ -67,11 +72,8 @@ bool DetectDeclaredEncoding(std::string_view tagText, FeedEncoding& encoding) {
         if (!NextAttributeToken(tagText, index, equals) || equals != "=" ||
             !NextAttributeToken(tagText, index, value))
             break;
-        value = CleanQuotedValue(value);
-        for (const auto& [name, code] : kNames) {
-            if (CompareNoCase(value, name) == 0)
-                encoding = code;
-        }
+        if (const std::optional<FeedEncoding> declared = FeedEncoding::ForLabel(CleanQuotedValue(value)))
+            encoding = *declared;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // of the results: the program must come through each document without crashing or hanging (in the
 // sanitizer build, without a memory error or a leak) and without its memory growing past a bound that no
 // document should need, and a summary line shows how the readers fared.
+#include "CorpusFolder.h"
 #include "TempDir.h"
 #include "feed/FeedReaders.h"
 #include "store/ItemFileFormat.h"
@@ -69,7 +70,7 @@ Accepted RefreshChannel(const fs::path& channelFolder) {
 }
 
 TEST(CorpusTest, EveryDocumentIsReadWithoutFailure) {
-    const fs::path corpus = FV_CORPUS_DIR;
+    const fs::path corpus = CorpusFolder();
     if (!fs::is_directory(corpus))
         GTEST_SKIP() << "no corpus at " << corpus;
 

@@ -65,11 +65,12 @@ class Channel {
     TempDir dir_;
 };
 
-TEST(RssRootTag, NeedsTheRssNameAndAVersionAttribute) {
+TEST(RssRootTag, IsTheRssElementWithOrWithoutAVersion) {
     EXPECT_TRUE(IsRssRootTag("<rss version=\"2.0\">"));
     EXPECT_TRUE(IsRssRootTag("<rss xmlns:dc=\"x\" version=\"0.91\">"));
-    EXPECT_FALSE(IsRssRootTag("<rss>"));
-    EXPECT_FALSE(IsRssRootTag("<rss version>"));
+    EXPECT_TRUE(IsRssRootTag("<rss>"));
+    EXPECT_TRUE(IsRssRootTag("<rss version>"));
+    EXPECT_FALSE(IsRssRootTag("<rss:channel>"));
     EXPECT_FALSE(IsRssRootTag("<rdf:RDF version=\"1\">"));
 }
 
@@ -164,20 +165,23 @@ TEST(RssReader, AnElementNotFollowedByItsClosingTagFailsTheReadingButKeepsComple
     EXPECT_EQ(items[0].title, u"ok");
 }
 
-TEST(AtomReader, FeedTitleIsCutTo99CharactersAndWithoutDeclarationTheDocumentIsRefused) {
+// Without a declaration XML documents are UTF-8, for the Atom reader too (whose default with a
+// declaration that names no encoding stays windows-1251).
+TEST(AtomReader, FeedTitleIsCutTo99CharactersAndADocumentWithoutDeclarationIsUtf8) {
     Channel channel;
-    std::string body =
-        "<feed><title>" + std::string(120, 'A') + "</title><entry><title>e</title></entry></feed>";
+    std::string body = "<feed><title>" + std::string(120, 'A') +
+                       "</title><entry><title>\xD0\x81</title></entry></feed>";
     WriteFileBytes(channel.document(), "<?xml version=\"1.0\"?>" + body);
     FeedReading reading;
     reading.wantTitle = true;
     ASSERT_TRUE(ReadAtomDocument(channel.document(), reading));
     EXPECT_EQ(reading.title, std::u16string(99, u'A'));
+    EXPECT_EQ(channel.load(channel.newItems()).at(0).title, u"\u0420\u0403");
 
     WriteFileBytes(channel.document(), body);
     FeedReading undeclared;
-    EXPECT_FALSE(ReadAtomDocument(channel.document(), undeclared));
-    EXPECT_FALSE(ReadRdfDocument(channel.document(), undeclared));
+    ASSERT_TRUE(ReadAtomDocument(channel.document(), undeclared));
+    EXPECT_EQ(channel.load(channel.newItems()).at(0).title, u"\u0401");
 }
 
 } // namespace

@@ -30,7 +30,7 @@ class ScannerOver {
     FeedScanner scanner_;
 };
 
-TEST(DetectDeclaredEncoding, TakesTheFiveNamesAndLeavesTheDefaultForOthers) {
+TEST(DetectDeclaredEncoding, TakesTheFiveNamesTheirAliasesAndWhatTheConverterKnows) {
     struct Case {
         const char* tag;
         bool isDeclaration;
@@ -42,8 +42,14 @@ TEST(DetectDeclaredEncoding, TakesTheFiveNamesAndLeavesTheDefaultForOthers) {
         {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", true, FeedEncoding::Utf8},
         {"<?xml version=\"1.0\" encoding=\"iso-8859-2\"?>", true, FeedEncoding::Iso8859_2},
         {"<?xml version=\"1.0\" ENCODING=\"ISO-8859-1\"?>", true, FeedEncoding::Iso8859_1},
+        {"<?xml version='1.0' encoding='latin1'?>", true, FeedEncoding::Iso8859_1},
+        {"<?xml version='1.0' encoding='UTF8'?>", true, FeedEncoding::Utf8},
+        {"<?xml version='1.0' encoding='cp1251'?>", true, FeedEncoding::Windows1251},
         {"<?xml version='1.0' encoding=utf-8?>", true, FeedEncoding::None},
         {"<?xml version='1.0' encoding='us-ascii'?>", true, FeedEncoding::None},
+        {"<?xml version='1.0' encoding='no-such-set'?>", true, FeedEncoding::None},
+        {"<?xml version='1.0' encoding='UTF-16'?>", true, FeedEncoding::None},
+        {"<?xml version='1.0' encoding='utf-8//TRANSLIT'?>", true, FeedEncoding::None},
         {"<?xml encoding='koi8-r' encoding='utf-8'?>", true, FeedEncoding::Utf8},
         {"<?XML version='1.0' encoding='utf-8'?>", false, FeedEncoding::None},
         {"<rss version='2.0'>", false, FeedEncoding::None},
@@ -52,8 +58,64 @@ TEST(DetectDeclaredEncoding, TakesTheFiveNamesAndLeavesTheDefaultForOthers) {
         SCOPED_TRACE(c.tag);
         FeedEncoding encoding = FeedEncoding::None;
         EXPECT_EQ(DetectDeclaredEncoding(c.tag, encoding), c.isDeclaration);
-        EXPECT_EQ(encoding, c.expected);
+        EXPECT_TRUE(encoding == c.expected) << static_cast<int>(encoding.code());
     }
+    // Everything else goes to the C library's converter by name.
+    for (const char* label : {"windows-1252", "cp1252", "CP1252", "ISO-8859-15", "latin9", "GB2312", "GBK",
+                              "gb18030", "Big5", "Shift_JIS", "EUC-JP", "euc-kr"}) {
+        SCOPED_TRACE(label);
+        FeedEncoding encoding = FeedEncoding::Utf8;
+        DetectDeclaredEncoding("<?xml version='1.0' encoding='" + std::string(label) + "'?>", encoding);
+        EXPECT_EQ(encoding.code(), FeedEncoding::Other);
+        EXPECT_FALSE(encoding.converterName().empty());
+    }
+}
+
+// A podcast's root with many namespace declarations, an enclosure with a long signed address: the tag
+// keeps its first 500 characters and the reading goes on after its ">".
+TEST(ReadNextTag, KeepsTheFirst500CharactersOfALongerTagAndGoesOnAfterIt) {
+    const std::string longAddress = "<enclosure url=\"http://e/a?sig=" + std::string(100000, 's') + "\" />";
+    ScannerOver scanner("<" + std::string(499, 'x') + ">" + longAddress + "<title>t</title>");
+    EXPECT_EQ(scanner.nextTag(), "<" + std::string(499, 'x') + ">");
+    std::string tag = scanner.nextTag();
+    EXPECT_EQ(tag, longAddress.substr(0, 500) + ">");
+    EXPECT_EQ(tag.capacity() < 1024, true) << "the skipped part is not kept";
+    EXPECT_EQ(scanner.nextTag(), "<title>");
+
+    ScannerOver names("<" + std::string(700, 'n') + " a='1'><b>");
+    EXPECT_EQ(names.nextTag(true), "<" + std::string(499, 'n'));
+    EXPECT_EQ(names->window()[names->position()], ' ');
+    names->SkipPastTagEnd();
+    EXPECT_EQ(names.nextTag(), "<b>");
+}
+
+// A byte-order mark is not text and decides the encoding; UTF-16 reaches the readers as UTF-8.
+TEST(FeedScanner, ReadsUtf16AndSkipsAByteOrderMark) {
+    auto utf16 = [](std::u16string_view text, bool littleEndian, bool mark) {
+        std::string bytes = mark ? (littleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
+        for (char16_t unit : text) {
+            const char low = static_cast<char>(unit & 0xFF);
+            const char high = static_cast<char>(unit >> 8);
+            bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    const std::u16string document = u"<?xml version='1.0' encoding='UTF-16'?><t>\u0416 \U0001F600 \xE9</t>";
+    for (const auto& [bytes, what] : {std::pair{utf16(document, true, true), "little-endian"},
+                                      std::pair{utf16(document, false, true), "big-endian"},
+                                      std::pair{utf16(document, true, false), "little-endian, no mark"},
+                                      std::pair{"\xEF\xBB\xBF" + utf8Encode(document), "UTF-8 mark"}}) {
+        SCOPED_TRACE(what);
+        ScannerOver scanner(bytes);
+        EXPECT_EQ(scanner.nextTag(), "<?xml version='1.0' encoding='UTF-16'?>");
+        EXPECT_EQ(scanner.nextTag(), "<t>");
+        std::u16string text;
+        ASSERT_TRUE(scanner->ReadElementText("</t>", FeedEncoding::Utf8, text));
+        EXPECT_EQ(text, u"\u0416 \U0001F600 \xE9");
+        EXPECT_TRUE(scanner->hasUnicodeSignature());
+    }
+    ScannerOver plain("<t>x</t>");
+    EXPECT_FALSE(plain->hasUnicodeSignature());
 }
 
 TEST(NextAttributeToken, SplitsAtSpacesAndMarkupCharactersButNotAtQuotes) {
@@ -83,19 +145,12 @@ TEST(ReadNextTag, SkipsCommentsAndCdataBetweenTagsAndTurnsLineBreaksIntoSpaces) 
     EXPECT_EQ(tag, "<b c='1'>");
 }
 
-TEST(ReadNextTag, FailsOnTextLongTagsUnterminatedCommentsAndAtTheEnd) {
+TEST(ReadNextTag, FailsOnTextUnterminatedCommentsAndAtTheEnd) {
     std::string tag;
     {
         ScannerOver scanner("  text<a>");
         EXPECT_FALSE(scanner->ReadNextTag(false, 500, tag));
         EXPECT_EQ(scanner->window()[scanner->position()], 't');
-    }
-    {
-        // At most 500 characters from the "<", plus the ">".
-        ScannerOver scanner("<" + std::string(499, 'x') + "><" + std::string(500, 'y') + ">");
-        EXPECT_TRUE(scanner->ReadNextTag(false, 500, tag));
-        EXPECT_EQ(tag.size(), 501u);
-        EXPECT_FALSE(scanner->ReadNextTag(false, 500, tag));
     }
     {
         ScannerOver scanner("<a><!-- never closed\n\n<b>");
@@ -186,6 +241,10 @@ TEST(FeedScannerWindow, ZeroByteEndsWhatItsReadContributes) {
     EXPECT_EQ(scanner.nextTag(), "<b>");
 }
 
+FeedEncoding Declared(std::string_view label) {
+    return FeedEncoding::ForLabel(label).value_or(FeedEncoding::None);
+}
+
 TEST(DecodeDocumentText, DecodesEachDeclaredEncoding) {
     struct Case {
         FeedEncoding encoding;
@@ -200,8 +259,17 @@ TEST(DecodeDocumentText, DecodesEachDeclaredEncoding) {
         {FeedEncoding::Iso8859_1, "caf\xE9", u"café"},
         {FeedEncoding::Iso8859_2, "\xA3\xF3\xBF", u"Łóż"},
         {FeedEncoding::Utf8, "bad \xC3 byte", u"bad \uFFFD byte"},
+        {Declared("windows-1252"), "\x93quoted\x94 \x80 caf\xE9", u"\u201Cquoted\u201D \u20AC café"},
+        {Declared("ISO-8859-15"), "\xA4 \xBD", u"\u20AC \u0153"},
+        {Declared("GB2312"), "\xD6\xD0\xCE\xC4", u"中文"},
+        {Declared("big5"), "\xA4\xA4\xA4\xE5", u"中文"},
+        {Declared("Shift_JIS"), "\x93\xFA\x96\x7B", u"日本"},
+        {Declared("EUC-JP"), "\xC6\xFC\xCB\xDC", u"日本"},
+        {Declared("EUC-KR"), "\xC7\xD1\xB1\xB9", u"한국"},
+        {Declared("GBK"), "a\xFF\xFF" "b \xD6", u"a\uFFFD\uFFFDb \uFFFD"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
         EXPECT_EQ(DecodeDocumentText(c.bytes, c.encoding), c.expected);
         std::u16string converted = ansiDecode(c.bytes);
         ConvertDeclaredEncoding(converted, c.encoding);

@@ -1,7 +1,9 @@
 #include "feed/OpmlReader.h"
 
+#include "CorpusFolder.h"
 #include "TempDir.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -183,10 +185,12 @@ TEST(IsOpmlRootTag, NeedsTheNameAndAVersion) {
 
 // Subscription lists written by other programs, well-formed or not, are read without harm.
 TEST(OpmlReaderCorpus, ReadsEverySampleWithoutHarm) {
-    const std::filesystem::path corpus = FV_CORPUS_DIR;
+    const std::filesystem::path corpus = CorpusFolder();
     if (!std::filesystem::is_directory(corpus))
         GTEST_SKIP() << "no corpus folder";
     int files = 0;
+    int accepted = 0;
+    int entries = 0;
     for (const char* source : {"node-opmlparser", "opml-parser-java", "opml-rs"}) {
         if (!std::filesystem::is_directory(corpus / source))
             continue;
@@ -210,8 +214,11 @@ TEST(OpmlReaderCorpus, ReadsEverySampleWithoutHarm) {
                 EXPECT_EQ(list.front().address, u"http://feeds.feedburner.com/Techcrunch");
             }
             ++files;
+            accepted += read ? 1 : 0;
+            entries += static_cast<int>(list.size());
         }
     }
+    std::printf("opml corpus: %d files, %d read, %d entries\n", files, accepted, entries);
     if (files == 0)
         GTEST_SKIP() << "no subscription lists in the corpus folder";
 }
