@@ -57,17 +57,20 @@ int ImportCommand(const CommandArgs& args, const CollectedMessages& messages) {
     if (!std::filesystem::is_regular_file(file, error))
         return Fail("cannot open " + args[0]);
     OpmlEntryList entries;
-    if (!ReadOpmlFile(entries, file))
+    OpmlSkippedOutlines skipped;
+    if (!ReadOpmlFile(entries, file, &skipped))
         return Fail(args[0] + ": Error in file struct.");
     Device device;
     if (!OpenDevice(device, messages))
         return 2;
-    const int added = ImportOpmlEntries(*device.catalogue, entries);
+    const OpmlImportReport report = ImportOpmlEntries(*device.catalogue, entries, skipped);
     // Groups first: a stored channel never names a group that is not stored.
     const bool saved = SaveGroups(*device.catalogue) && SaveChannels(*device.catalogue);
     if (const int code = Saved(messages, saved); code != 0)
         return code;
-    std::cout << added << (added == 1 ? " channel" : " channels") << " added\n";
+    std::cout << report.added << (report.added == 1 ? " channel" : " channels") << " added\n";
+    if (report.skipped() > 0)
+        std::cout << DescribeSkippedEntries(report) << "\n";
     return 0;
 }
 

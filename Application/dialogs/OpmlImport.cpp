@@ -3,42 +3,68 @@
 #include "store/Catalogue.h"
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueOrder.h"
-#include "text/Entities.h"
 
 #include <algorithm>
 
 namespace fv {
 
-bool ImportOpmlEntry(ChannelCatalogue& catalogue, std::u16string_view groupName, std::u16string_view title,
-                     std::u16string address) {
-    DecodeEntities(address, FeedEncoding::Utf8);
+void OpmlImportReport::count(OpmlImportOutcome outcome) {
+    switch (outcome) {
+    case OpmlImportOutcome::Added:
+        ++added;
+        break;
+    case OpmlImportOutcome::AlreadySubscribed:
+        ++alreadySubscribed;
+        break;
+    case OpmlImportOutcome::WithoutAddress:
+        ++withoutAddress;
+        break;
+    }
+}
+
+OpmlImportOutcome ImportOpmlEntry(ChannelCatalogue& catalogue, std::u16string_view groupName,
+                                  std::u16string_view title, std::u16string_view address) {
     if (address.empty())
-        return false;
+        return OpmlImportOutcome::WithoutAddress;
     // Compared as it would be stored, so that importing the same list twice adds nothing twice.
-    address = CapText(address, kUrlCapacity);
+    const std::u16string stored = CapText(address, kUrlCapacity);
     CatalogueLock lock(catalogue.structureLock);
     const bool known =
         std::any_of(catalogue.channels.begin(), catalogue.channels.end(),
-                    [&address](const ChannelRecord& channel) { return channel.url == address; });
+                    [&stored](const ChannelRecord& channel) { return channel.url == stored; });
     if (known)
-        return false;
-    AddImportedChannel(catalogue, groupName, title, address);
-    return true;
+        return OpmlImportOutcome::AlreadySubscribed;
+    AddImportedChannel(catalogue, groupName, title, stored);
+    return OpmlImportOutcome::Added;
 }
 
-int ImportOpmlEntries(ChannelCatalogue& catalogue, const OpmlEntryList& entries) {
+OpmlImportReport ImportOpmlEntries(ChannelCatalogue& catalogue, const OpmlEntryList& entries,
+                                   const OpmlSkippedOutlines& skippedByReader) {
     CatalogueLock lock(catalogue.structureLock);
     const bool nameOrder = IsNameOrderApplied(catalogue);
     if (nameOrder)
         RestoreCustomOrder(catalogue);
-    int added = 0;
-    for (const OpmlEntry& entry : entries) {
-        if (ImportOpmlEntry(catalogue, entry.groupName, entry.title, entry.address))
-            ++added;
-    }
+    OpmlImportReport report;
+    report.withoutAddress = skippedByReader.withoutFeedAddress;
+    for (const OpmlEntry& entry : entries)
+        report.count(ImportOpmlEntry(catalogue, entry.groupName, entry.title, entry.address));
     if (nameOrder)
         ApplyNameOrder(catalogue);
-    return added;
+    return report;
+}
+
+std::string DescribeSkippedEntries(const OpmlImportReport& report) {
+    if (report.skipped() == 0)
+        return {};
+    const int skipped = report.skipped();
+    std::string text = std::to_string(skipped) + (skipped == 1 ? " entry" : " entries") + " skipped:";
+    if (report.alreadySubscribed > 0)
+        text += " " + std::to_string(report.alreadySubscribed) + " already subscribed";
+    if (report.alreadySubscribed > 0 && report.withoutAddress > 0)
+        text += ",";
+    if (report.withoutAddress > 0)
+        text += " " + std::to_string(report.withoutAddress) + " without a feed address";
+    return text;
 }
 
 } // namespace fv

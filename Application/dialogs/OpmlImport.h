@@ -9,16 +9,32 @@ namespace fv {
 
 struct ChannelCatalogue;
 
-// Adds one entry of a subscription list: its address's character references are decoded; an empty
-// address, or one that a channel of the catalogue has already (exactly), is skipped; otherwise the
-// channel is added unrefreshed by group name (empty for none), title and address. True when added.
+enum class OpmlImportOutcome { Added, AlreadySubscribed, WithoutAddress };
+
+// What an import did with a subscription list.
+struct OpmlImportReport {
+    int added = 0;
+    int alreadySubscribed = 0; // a channel of the catalogue, or an earlier entry of the list, has the address
+    int withoutAddress = 0;    // outlines of the file without a feed address, and empty addresses
+
+    int skipped() const { return alreadySubscribed + withoutAddress; }
+    void count(OpmlImportOutcome outcome);
+};
+
+// Adds one entry of a subscription list, its address as the OPML reader gives it (references decoded
+// once already): an empty address, or one that a channel of the catalogue has already (exactly), is
+// skipped; otherwise the channel is added unrefreshed by group name (empty for none), title and address.
 // The caller suspends the name order around the import.
-bool ImportOpmlEntry(ChannelCatalogue& catalogue, std::u16string_view groupName, std::u16string_view title,
-                     std::u16string address);
+OpmlImportOutcome ImportOpmlEntry(ChannelCatalogue& catalogue, std::u16string_view groupName,
+                                  std::u16string_view title, std::u16string_view address);
 
 // Adds every entry of the list, grouped as in the list, and keeps the order in force: the channels are
-// appended in the custom order and, while the name order is applied, shown at their name positions.
-// The result is the number of channels added.
-int ImportOpmlEntries(ChannelCatalogue& catalogue, const OpmlEntryList& entries);
+// appended in the custom order and, while the name order is applied, shown at their name positions. The
+// outlines the reader skipped count in the report too.
+OpmlImportReport ImportOpmlEntries(ChannelCatalogue& catalogue, const OpmlEntryList& entries,
+                                   const OpmlSkippedOutlines& skippedByReader = {});
+
+// "2 entries skipped: 1 already subscribed, 1 without a feed address"; empty when none was skipped.
+std::string DescribeSkippedEntries(const OpmlImportReport& report);
 
 } // namespace fv

@@ -48,6 +48,16 @@ std::string OpmlAttributeText(std::u16string_view text) {
         case '"':
             out += "&quot;";
             break;
+        // A reader turns white space in an attribute into spaces; as references these come back.
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
         default:
             out.push_back(c);
         }

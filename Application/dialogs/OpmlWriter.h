@@ -8,8 +8,9 @@ namespace fv {
 
 struct ChannelCatalogue;
 
-// The text of an outline attribute as the OPML file holds it: UTF-8, with "&", "<" and the double quote
-// written as character references, so that the OPML reader gives back the same text.
+// The text of an outline attribute as the OPML file holds it: UTF-8, with "&", "<", the double quote,
+// tab, line feed and carriage return written as character references, so that the OPML reader gives
+// back the same text.
 std::string OpmlAttributeText(std::u16string_view text);
 
 // The catalogue as an OPML 1.0 document: the channels of no group, then every group (also an empty one)

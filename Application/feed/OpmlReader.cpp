@@ -1,7 +1,7 @@
 #include "OpmlReader.h"
 
 #include "FeedScanner.h"
-#include "text/CodePages.h"
+#include "store/ChannelRecords.h"
 #include "text/Entities.h"
 
 #include <utility>
@@ -9,61 +9,156 @@
 namespace fv {
 namespace {
 
-constexpr std::size_t kMaxTitleBytes = 99;
-constexpr std::size_t kMaxTypeBytes = 49;
-constexpr std::size_t kMaxAddressBytes = 1023;
+// The texts of an entry are cut to their fields after decoding. Before, a value is kept up to ten bytes
+// per character (the longest reference, "&#x10FFFF;"), so that a value that fits its field once decoded
+// is never cut, while a value of any length costs bounded memory.
+constexpr std::size_t kBytesPerCharacter = 10;
+constexpr std::size_t kMaxTitleBytes = (kTitleCapacity - 1) * kBytesPerCharacter;
+constexpr std::size_t kMaxAddressBytes = (kUrlCapacity - 1) * kBytesPerCharacter;
+// Deeper nesting is still followed, but without the group names of the levels beyond this one.
+constexpr std::size_t kMaxNestingKept = 1000;
 
-// The white space that separates attributes in the window, as the attribute tokenizer sees it.
 bool IsAttributeSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Reads the value of the attribute whose name was just read: "=", then a double-quoted value or a bare
-// token (a single-quoted value keeps its quotes). Without "=" the value stays as it was. A quoted value
-// leaves the position on its closing quote; the next token read passes over it.
-void ReadOpmlAttributeValue(FeedScanner& scanner, std::string& value, std::size_t maxLength) {
-    if (!scanner.RefillWindow(true))
-        return;
-    std::size_t index = scanner.position();
-    std::string_view token;
-    if (!NextAttributeToken(scanner.window(), index, token))
-        return;
-    scanner.setPosition(index);
-    if (token != "=")
-        return;
+// Character access to the scanner window, refilling it as needed.
+class OutlineCursor {
+  public:
+    explicit OutlineCursor(FeedScanner& scanner) : scanner_(scanner) {}
 
-    while (scanner.RefillWindow(false) && IsAttributeSpace(scanner.window()[scanner.position()]))
-        scanner.setPosition(scanner.position() + 1);
-    if (scanner.position() < scanner.window().size() && scanner.window()[scanner.position()] == '"') {
-        std::string quoted;
-        for (;;) {
-            scanner.setPosition(scanner.position() + 1);
-            if (!scanner.RefillWindow(false)) {
-                value.clear(); // the file ended inside the value
-                return;
-            }
-            const char c = scanner.window()[scanner.position()];
-            if (c == '"')
-                break;
-            if (quoted.size() < maxLength)
-                quoted.push_back(c);
+    // The character at the position; false at the end of the file.
+    bool peek(char& c) {
+        if (scanner_.position() >= scanner_.window().size() && !scanner_.RefillWindow(false))
+            return false;
+        c = scanner_.window()[scanner_.position()];
+        return true;
+    }
+    void advance() { scanner_.setPosition(scanner_.position() + 1); }
+    bool skipSpaces(char& c) {
+        while (peek(c)) {
+            if (!IsAttributeSpace(c))
+                return true;
+            advance();
         }
-        value = std::move(quoted);
-        return;
+        return false;
     }
 
-    if (!scanner.RefillWindow(true))
-        return;
-    index = scanner.position();
-    if (NextAttributeToken(scanner.window(), index, token))
-        value = token.substr(0, maxLength);
-    scanner.setPosition(index);
+  private:
+    FeedScanner& scanner_;
+};
+
+// The attributes of one outline tag that the reader uses, as the file holds them.
+struct OutlineAttributes {
+    std::string text;
+    std::string title;
+    std::string type;
+    std::string xmlUrl;
+    bool hasXmlUrl = false;
+    bool selfClosing = false; // "<outline .../>": nothing inside it, no closing tag follows
+};
+
+// Reads the value after "=": quoted in double or single quotes (to the same quote), or bare up to white
+// space or ">". Only the first maxBytes bytes are kept. False when the file ends inside the value.
+bool ReadAttributeValue(OutlineCursor& cursor, std::string* value, std::size_t maxBytes) {
+    char c = 0;
+    if (!cursor.skipSpaces(c))
+        return false;
+    const bool quoted = c == '"' || c == '\'';
+    const char quote = c;
+    if (quoted)
+        cursor.advance();
+    for (;;) {
+        if (!cursor.peek(c))
+            return false;
+        if (quoted ? c == quote : (IsAttributeSpace(c) || c == '>'))
+            break;
+        // White space in a value is a space, as XML normalises attribute values.
+        if (value != nullptr && value->size() < maxBytes)
+            value->push_back(IsAttributeSpace(c) ? ' ' : c);
+        cursor.advance();
+    }
+    if (quoted)
+        cursor.advance();
+    return true;
 }
 
-// Reads the outlines of the body up to "</body". A group is an outline of type "rss" with a text and
-// no address; the channels after it belong to it until the next closing outline tag.
-bool ReadOpmlOutlines(FeedScanner& scanner, OpmlEntryList& list) {
-    std::string groupName;
+// Reads the attributes of the outline whose name was just read, up to and past the ">" of its tag.
+// False when the file ends first.
+bool ReadOutlineAttributes(FeedScanner& scanner, OutlineAttributes& outline) {
+    OutlineCursor cursor(scanner);
+    char c = 0;
+    for (;;) {
+        if (!cursor.skipSpaces(c))
+            return false;
+        if (c == '>') {
+            cursor.advance();
+            return true;
+        }
+        if (c == '/') {
+            cursor.advance();
+            if (cursor.peek(c) && c == '>') {
+                cursor.advance();
+                outline.selfClosing = true;
+                return true;
+            }
+            continue;
+        }
+        std::string name;
+        while (!IsAttributeSpace(c) && c != '=' && c != '>' && c != '/') {
+            if (name.size() < 16)
+                name.push_back(c);
+            cursor.advance();
+            if (!cursor.peek(c))
+                return false;
+        }
+        if (name.empty()) { // a stray "=": passed over
+            cursor.advance();
+            continue;
+        }
+        if (!cursor.skipSpaces(c))
+            return false;
+        if (c != '=')
+            continue; // an attribute without a value
+        cursor.advance();
+        std::string* value = nullptr;
+        std::size_t maxBytes = kMaxTitleBytes;
+        if (name == "text") {
+            value = &outline.text;
+        } else if (name == "title") {
+            value = &outline.title;
+        } else if (name == "type") {
+            value = &outline.type;
+        } else if (name == "xmlUrl") {
+            value = &outline.xmlUrl;
+            maxBytes = kMaxAddressBytes;
+            outline.hasXmlUrl = true;
+        }
+        if (value != nullptr)
+            value->clear(); // a repeated attribute: the last one counts
+        if (!ReadAttributeValue(cursor, value, maxBytes))
+            return false;
+    }
+}
+
+// An attribute value as text: decoded by the file's encoding, its references decoded once, cut to
+// the field it fills.
+std::u16string AttributeText(std::string_view bytes, FeedEncoding encoding, std::size_t capacity) {
+    std::u16string text = DecodeDocumentText(bytes, encoding);
+    DecodeCharacterReferences(text);
+    return CapText(text, capacity);
+}
+
+// One open outline element: the group that outlines inside it belong to.
+struct OpenOutline {
+    std::u16string groupName;
+};
+
+// Reads the outlines of the body up to "</body", following the nesting of the outline elements.
+bool ReadOpmlOutlines(FeedScanner& scanner, FeedEncoding encoding, OpmlEntryList& list,
+                      OpmlSkippedOutlines& skipped) {
+    std::vector<OpenOutline> open;
+    std::size_t openBeyondKept = 0;
     std::string tag;
     for (;;) {
         scanner.SkipToTagStart();
@@ -72,41 +167,48 @@ bool ReadOpmlOutlines(FeedScanner& scanner, OpmlEntryList& list) {
         if (tag == "</body")
             return true;
         if (tag == "</outline") {
-            groupName.clear();
+            if (openBeyondKept > 0)
+                --openBeyondKept;
+            else if (!open.empty())
+                open.pop_back();
             continue;
         }
         if (tag != "<outline")
             continue;
 
-        std::string text;
-        std::string type;
-        std::string address;
-        for (;;) {
-            if (!scanner.RefillWindow(true) || scanner.position() >= scanner.window().size())
-                return false;
-            std::size_t index = scanner.position();
-            std::string_view token;
-            if (!NextAttributeToken(scanner.window(), index, token))
-                return false;
-            scanner.setPosition(index);
-            if (token == ">")
-                break;
-            if (token == "text" || token == "title")
-                ReadOpmlAttributeValue(scanner, text, kMaxTitleBytes);
-            else if (token == "type")
-                ReadOpmlAttributeValue(scanner, type, kMaxTypeBytes);
-            else if (token == "xmlUrl")
-                ReadOpmlAttributeValue(scanner, address, kMaxAddressBytes);
-        }
-        if (text.empty() || type != "rss")
-            continue;
-        if (address.empty()) {
-            groupName = std::move(text);
+        OutlineAttributes outline;
+        if (!ReadOutlineAttributes(scanner, outline))
+            return false;
+        const std::u16string groupName = open.empty() ? std::u16string() : open.back().groupName;
+        std::u16string innerGroup = groupName;
+        if (outline.hasXmlUrl) {
+            std::u16string address = AttributeText(outline.xmlUrl, encoding, kUrlCapacity);
+            if (address.empty()) {
+                ++skipped.withoutFeedAddress;
+            } else {
+                std::u16string title = AttributeText(outline.text, encoding, kTitleCapacity);
+                if (title.empty())
+                    title = AttributeText(outline.title, encoding, kTitleCapacity);
+                if (title.empty())
+                    title = CapText(address, kTitleCapacity);
+                list.push_back({groupName, std::move(title), std::move(address)});
+            }
+        } else if (outline.selfClosing) {
+            ++skipped.withoutFeedAddress;
         } else {
-            // The values were cut to the field sizes in bytes, and UTF-8 never decodes to more UTF-16
-            // characters than it has bytes.
-            list.push_back({utf8Decode(groupName), utf8Decode(text), utf8Decode(address)});
+            // A group, should outlines follow inside it; one without a name adds no level of its own.
+            std::u16string name = AttributeText(outline.text, encoding, kTitleCapacity);
+            if (name.empty())
+                name = AttributeText(outline.title, encoding, kTitleCapacity);
+            if (!name.empty())
+                innerGroup = std::move(name);
         }
+        if (outline.selfClosing)
+            continue;
+        if (open.size() < kMaxNestingKept)
+            open.push_back({std::move(innerGroup)});
+        else
+            ++openBeyondKept;
     }
 }
 
@@ -129,33 +231,36 @@ bool IsOpmlRootTag(std::string_view tagText) {
     return false;
 }
 
-// OPML files are always read as UTF-8, whatever their declaration says.
-bool ReadOpmlFile(OpmlEntryList& list, const std::filesystem::path& path) {
+bool ReadOpmlFile(OpmlEntryList& list, const std::filesystem::path& path, OpmlSkippedOutlines* skipped) {
     list.clear();
+    OpmlSkippedOutlines counted;
     FeedScanner scanner;
     if (!scanner.open(path))
         return false;
 
+    // The first XML declaration before the root names the encoding; UTF-8 without one.
+    FeedEncoding encoding = FeedEncoding::Utf8;
+    bool declared = false;
     std::string tag;
     do {
         scanner.SkipToTagStart();
         if (!scanner.ReadNextTag(false, FeedScanner::kMaxTagLength, tag))
             return false;
+        if (!declared)
+            declared = DetectDeclaredEncoding(tag, encoding);
     } while (!IsOpmlRootTag(tag));
+    if (scanner.hasUnicodeSignature())
+        encoding = FeedEncoding::Utf8;
     do {
         scanner.SkipToTagStart();
         if (!scanner.ReadNextTag(false, FeedScanner::kMaxTagLength, tag))
             return false;
-    } while (tag != "<body>");
+    } while (!IsStartTag(tag, "body"));
 
-    if (!ReadOpmlOutlines(scanner, list))
-        return false;
-    for (OpmlEntry& entry : list) {
-        DecodeEntities(entry.title, FeedEncoding::Utf8);
-        DecodeEntities(entry.groupName, FeedEncoding::Utf8);
-        DecodeEntities(entry.address, FeedEncoding::Utf8);
-    }
-    return true;
+    const bool read = ReadOpmlOutlines(scanner, encoding, list, counted);
+    if (skipped != nullptr)
+        *skipped = counted;
+    return read;
 }
 
 } // namespace fv

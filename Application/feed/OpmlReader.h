@@ -16,8 +16,17 @@ struct OpmlEntry {
 
 using OpmlEntryList = std::vector<OpmlEntry>;
 
-// Reads an OPML file (always taken as UTF-8). The entries read before a failure stay in list.
-bool ReadOpmlFile(OpmlEntryList& list, const std::filesystem::path& path);
+// Outlines of a subscription list that gave no entry although they stand where channels do.
+struct OpmlSkippedOutlines {
+    int withoutFeedAddress = 0; // an outline with neither an xmlUrl (or an empty one) nor outlines inside
+};
+
+// Reads an OPML file: every outline with an xmlUrl is a channel, titled by its text, else its title,
+// else its address; an outline without xmlUrl that holds outlines is a group, and the channels inside
+// it (at any depth) belong to the innermost group. The text is decoded by the file's declaration
+// (UTF-8 without one, or when a byte-order mark says so). The entries read before a failure stay in list.
+bool ReadOpmlFile(OpmlEntryList& list, const std::filesystem::path& path,
+                  OpmlSkippedOutlines* skipped = nullptr);
 bool IsOpmlRootTag(std::string_view tagText);
 
 } // namespace fv

@@ -81,6 +81,7 @@ bool parseNumber(std::u16string_view digits, unsigned base, std::uint32_t& value
 }
 
 struct Entity {
+    bool known = false;          // an unknown name stays in the text as written
     std::uint32_t codePoint = 0; // 0 adds nothing
     bool decimalReference = false;
 };
@@ -88,24 +89,27 @@ struct Entity {
 // name is the entity without its "&" and ";".
 Entity decodeName(std::u16string_view name, FeedEncoding encoding) {
     if (name == u"lt")
-        return {u'<'};
+        return {true, u'<'};
     if (name == u"gt")
-        return {u'>'};
+        return {true, u'>'};
     if (name == u"quot")
-        return {u'"'};
+        return {true, u'"'};
     if (name == u"apos")
-        return {u'\''};
+        return {true, u'\''};
     if (name == u"amp")
-        return {u'&'};
+        return {true, u'&'};
     std::uint32_t value = 0;
-    if (name.size() >= 2 && name[0] == u'#' && (name[1] == u'x' || name[1] == u'X'))
-        return {parseNumber(name.substr(2), 16, value) ? value : 0};
+    if (name.size() >= 2 && name[0] == u'#' && (name[1] == u'x' || name[1] == u'X')) {
+        if (!parseNumber(name.substr(2), 16, value))
+            return {};
+        return {true, value};
+    }
     if (!name.empty() && name[0] == u'#' && parseNumber(name.substr(1), 10, value)) {
         // Windows-1251 documents write the ellipsis as its byte in that code page; every other
         // reference means the Unicode character of its number.
         if (encoding == FeedEncoding::Windows1251 && value == 133)
             value = 0x2026;
-        return {value, true};
+        return {true, value, true};
     }
     return {};
 }
@@ -179,16 +183,51 @@ void DecodeEntities(std::u16string& text, FeedEncoding encoding) {
             inRun = false;
             continue;
         }
+        const Entity entity = decodeName(name.substr(0, name.size() - 1), encoding);
+        if (!entity.known) {
+            // "AT&T;", "?a=1&b=2;c=3", "&nbsp;": what is no entity of XML stays as written.
+            out.append(word);
+            inRun = false;
+            continue;
+        }
         // "&amp;" directly followed by another entity is doubly escaped text ("&amp;lt;" for "<"):
         // the "&" it produced gives way to the entity that follows.
         if (previousWasAmpersand)
             out.pop_back();
-        const Entity entity = decodeName(name.substr(0, name.size() - 1), encoding);
         appendCodePoint(entity.codePoint, out);
         previousWasAmpersand = entity.codePoint == u'&';
         if (entity.decimalReference)
             inRun = false;
     }
+    text = std::move(out);
+}
+
+void DecodeCharacterReferences(std::u16string& text) {
+    // Longer than any name of XML or any number below U+110000, so a longer run is no reference.
+    constexpr std::size_t kMaxReferenceLength = 12;
+    std::size_t ampersand = text.find(u'&');
+    if (ampersand == std::u16string::npos)
+        return;
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t index = 0;
+    while (ampersand != std::u16string::npos) {
+        out.append(text, index, ampersand - index);
+        index = ampersand + 1;
+        const std::u16string_view rest = std::u16string_view(text).substr(index, kMaxReferenceLength + 1);
+        const std::size_t semicolon = rest.find(u';');
+        const Entity entity = semicolon == std::u16string_view::npos
+                                  ? Entity{}
+                                  : decodeName(rest.substr(0, semicolon), FeedEncoding::Utf8);
+        if (entity.known) {
+            appendCodePoint(entity.codePoint, out);
+            index += semicolon + 1;
+        } else {
+            out.push_back(u'&');
+        }
+        ampersand = text.find(u'&', index);
+    }
+    out.append(text, index);
     text = std::move(out);
 }
 

@@ -141,8 +141,10 @@ TEST_F(CatalogueCommandsTest, ImportAddsEveryNewEntryAndExportWritesThemBack) {
               "  <outline text=\"Again &lt;3\" type=\"rss\" xmlUrl=\"http://example.com/3\"/>\n"
               "</outline>\n"
               "</body></opml>\n");
-    EXPECT_EQ(output({"import", list.string()}), "3 channels added\n");
-    EXPECT_EQ(output({"import", list.string()}), "0 channels added\n");
+    EXPECT_EQ(output({"import", list.string()}),
+              "3 channels added\n1 entry skipped: 1 without a feed address\n");
+    EXPECT_EQ(output({"import", list.string()}),
+              "0 channels added\n4 entries skipped: 3 already subscribed, 1 without a feed address\n");
     EXPECT_EQ(output({"groups"}), "0\t1\tГруппа\n");
 
     const std::filesystem::path exported = scratch / "exported.opml";

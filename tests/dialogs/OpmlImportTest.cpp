@@ -1,4 +1,5 @@
 #include "dialogs/OpmlImport.h"
+#include "dialogs/OpmlWriter.h"
 
 #include "../store/DeviceRootFixture.h"
 #include "store/AppSettings.h"
@@ -25,25 +26,30 @@ class OpmlImportTest : public DeviceRootFixture {
     ChannelCatalogue catalogue{settings};
 };
 
-TEST_F(OpmlImportTest, SkipsEmptyAndKnownAddressesAfterDecodingThem) {
+// The reader has decoded the references of the file once; the import takes the address as it stands.
+TEST_F(OpmlImportTest, SkipsEmptyAndKnownAddressesAndDecodesNothingAgain) {
     AddImportedChannel(catalogue, u"", u"known", u"http://example.com/?a=1&b=2");
 
-    EXPECT_FALSE(ImportOpmlEntry(catalogue, u"", u"same", u"http://example.com/?a=1&amp;b=2"));
-    EXPECT_FALSE(ImportOpmlEntry(catalogue, u"", u"empty", u""));
-    EXPECT_FALSE(ImportOpmlEntry(catalogue, u"", u"empty once decoded", u"&#0;"));
-    EXPECT_TRUE(ImportOpmlEntry(catalogue, u"News", u"new", u"http://example.com/?a=1&amp;c=&lt;3&gt;"));
-    EXPECT_FALSE(ImportOpmlEntry(catalogue, u"Other", u"again", u"http://example.com/?a=1&c=<3>"));
+    EXPECT_EQ(ImportOpmlEntry(catalogue, u"", u"same", u"http://example.com/?a=1&b=2"),
+              OpmlImportOutcome::AlreadySubscribed);
+    EXPECT_EQ(ImportOpmlEntry(catalogue, u"", u"empty", u""), OpmlImportOutcome::WithoutAddress);
+    EXPECT_EQ(ImportOpmlEntry(catalogue, u"News", u"new", u"http://example.com/?a=1&amp;c=&lt;3&gt;"),
+              OpmlImportOutcome::Added);
+    EXPECT_EQ(ImportOpmlEntry(catalogue, u"Other", u"again", u"http://example.com/?a=1&amp;c=&lt;3&gt;"),
+              OpmlImportOutcome::AlreadySubscribed);
+    EXPECT_EQ(ImportOpmlEntry(catalogue, u"", u"other", u"http://example.com/?a=1&c=<3>"),
+              OpmlImportOutcome::Added);
 
-    ASSERT_EQ(catalogue.channels.size(), 2u);
-    EXPECT_EQ(catalogue.channels[1].url, u"http://example.com/?a=1&c=<3>");
+    ASSERT_EQ(catalogue.channels.size(), 3u);
+    EXPECT_EQ(catalogue.channels[1].url, u"http://example.com/?a=1&amp;c=&lt;3&gt;");
     ASSERT_EQ(catalogue.groups.size(), 1u);
     EXPECT_EQ(catalogue.groups[0].name, u"News");
 }
 
 TEST_F(OpmlImportTest, AnOverlongAddressIsKnownByItsStoredPart) {
     const std::u16string address = u"http://example.com/" + std::u16string(2000, u'a');
-    EXPECT_TRUE(ImportOpmlEntry(catalogue, u"", u"long", address));
-    EXPECT_FALSE(ImportOpmlEntry(catalogue, u"", u"long", address));
+    EXPECT_EQ(ImportOpmlEntry(catalogue, u"", u"long", address), OpmlImportOutcome::Added);
+    EXPECT_EQ(ImportOpmlEntry(catalogue, u"", u"long", address), OpmlImportOutcome::AlreadySubscribed);
     EXPECT_EQ(catalogue.channels[0].url.size(), kUrlCapacity - 1);
 }
 
@@ -55,7 +61,11 @@ TEST_F(OpmlImportTest, ImportsEveryEntryGroupedAsInTheListAndKeepsTheNameOrder) 
                                    {u"News", u"b", u"http://example.com/b"},
                                    {u"", u"dup", u"http://example.com/m"}};
 
-    EXPECT_EQ(ImportOpmlEntries(catalogue, entries), 3);
+    const OpmlImportReport report = ImportOpmlEntries(catalogue, entries, OpmlSkippedOutlines{2});
+    EXPECT_EQ(report.added, 3);
+    EXPECT_EQ(report.alreadySubscribed, 1);
+    EXPECT_EQ(report.withoutAddress, 2);
+    EXPECT_EQ(DescribeSkippedEntries(report), "3 entries skipped: 1 already subscribed, 2 without a feed address");
 
     ASSERT_TRUE(IsNameOrderApplied(catalogue));
     EXPECT_EQ(titles(), (std::vector<std::u16string>{u"a", u"b", u"m", u"z"}));
@@ -66,6 +76,50 @@ TEST_F(OpmlImportTest, ImportsEveryEntryGroupedAsInTheListAndKeepsTheNameOrder) 
     EXPECT_EQ(catalogue.channels[0].groupId, 0);
     RestoreCustomOrder(catalogue);
     EXPECT_EQ(titles(), (std::vector<std::u16string>{u"m", u"z", u"a", u"b"}));
+}
+
+TEST(DescribeSkippedEntries, NamesEachReasonThatOccurred) {
+    EXPECT_EQ(DescribeSkippedEntries({}), "");
+    EXPECT_EQ(DescribeSkippedEntries({5, 1, 0}), "1 entry skipped: 1 already subscribed");
+    EXPECT_EQ(DescribeSkippedEntries({0, 0, 2}), "2 entries skipped: 2 without a feed address");
+}
+
+// Export then import gives back every title and address byte for byte, into an empty catalogue as into
+// the one exported, which stays unchanged.
+TEST_F(OpmlImportTest, ExportThenImportGivesBackEveryTitleAndAddress) {
+    const OpmlEntryList channels = {
+        {u"", u"Query", u"http://example.com/feed?a=1&b=2;c=3"},
+        {u"", u"Tom &amp; Jerry", u"http://example.com/?q=&amp;"},
+        {u"", u"&copy; 2006 &nbsp;&#169;", u"http://example.com/&copy;"},
+        {u"&lt;Group&gt; & co", u"AT&T; \"quoted\" 'single' <b>", u"http://example.com/a&lt;b"},
+        {u"&lt;Group&gt; & co", u"Tab\there, line\nfeed, return\r", u"http://example.com/\u00e9?x=\u4e2d"},
+        {u"\u0413\u0440\u0443\u043f\u043f\u0430", u"\U0001F600 &#x1F600;", u"http://example.com/&#38;"},
+    };
+    for (const OpmlEntry& channel : channels)
+        AddImportedChannel(catalogue, channel.groupName, channel.title, channel.address);
+    const std::filesystem::path file = root() / "export.opml";
+    ASSERT_TRUE(WriteOpmlFile(catalogue, file));
+
+    OpmlEntryList entries;
+    ASSERT_TRUE(ReadOpmlFile(entries, file));
+    ChannelCatalogue fresh{settings};
+    EXPECT_EQ(ImportOpmlEntries(fresh, entries).added, static_cast<int>(channels.size()));
+    ASSERT_EQ(fresh.channels.size(), channels.size());
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        EXPECT_EQ(fresh.channels[i].title, channels[i].title) << i;
+        EXPECT_EQ(fresh.channels[i].url, channels[i].address) << i;
+    }
+    ASSERT_EQ(fresh.groups.size(), catalogue.groups.size());
+    for (std::size_t i = 0; i < fresh.groups.size(); ++i)
+        EXPECT_EQ(fresh.groups[i].name, catalogue.groups[i].name);
+
+    const std::vector<ChannelRecord> before = catalogue.channels;
+    const std::vector<GroupRecord> groupsBefore = catalogue.groups;
+    const OpmlImportReport again = ImportOpmlEntries(catalogue, entries);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(again.alreadySubscribed, static_cast<int>(channels.size()));
+    EXPECT_EQ(catalogue.channels, before);
+    EXPECT_EQ(catalogue.groups, groupsBefore);
 }
 
 } // namespace

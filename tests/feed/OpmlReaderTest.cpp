@@ -67,11 +67,17 @@ TEST_F(OpmlReaderTest, ReadsGroupsAndChannelsInDocumentOrder) {
 </opml>
 )",
                      list));
-    // A closing outline tag ends the group, even when it closes a channel.
+    // Groups follow the nesting: the closing tag of a channel does not end its group. An empty group
+    // gives no entry; an outline with an address is a channel whatever its type.
     const std::vector<Entry> expected = {
-        {u"News", u"First", u"http://a.example/rss"}, {u"News", u"Second", u"http://b.example/rss"},
-        {u"", u"Third", u"http://c.example/rss"},     {u"Tech", u"Fourth", u"http://d.example/rss"},
+        {u"News", u"First", u"http://a.example/rss"},
+        {u"News", u"Second", u"http://b.example/rss"},
+        {u"News", u"Third", u"http://c.example/rss"},
+        {u"Tech", u"Fourth", u"http://d.example/rss"},
         {u"", u"Top", u"http://top.example/feed"},
+        {u"", u"No type", u"http://notype.example/"},
+        {u"", u"Upper case type", u"http://upper.example/"},
+        {u"", u"http://untitled.example/", u"http://untitled.example/"},
     };
     EXPECT_EQ(Entries(list), expected);
 }
@@ -94,27 +100,88 @@ TEST_F(OpmlReaderTest, ReadsAttributeValuesAsWritten) {
     OpmlEntryList list;
     ASSERT_TRUE(
         Read("<opml version=\"2.0\">\r\n<body>\r\n"
-             // The later of text and title wins.
+             // The text names the channel; the title only when there is no text.
              "<outline text=\"Old\" title=\"New\" type=\"rss\" xmlUrl=\"http://1.example/\"/>\r\n"
              "<outline title=\"Old\" text=\"New\" type=\"rss\" xmlUrl=\"http://2.example/\"/>\r\n"
              // Attributes on lines of their own, and spaces around "=".
              "<outline text = \"Spaced\"\r\n\ttype=\"rss\"\r\n\txmlUrl=\"http://3.example/\"\r\n/>\r\n"
-             // A single-quoted value keeps its quotes and ends at a space.
-             "<outline text='Single' type=\"rss\" xmlUrl=\"http://4.example/\"/>\r\n"
+             // Single quotes are quotes too; a double quote inside them is a character.
+             "<outline text='Single \"quoted\"' type=\"rss\" xmlUrl=\"http://4.example/\"/>\r\n"
              "<outline text=\"" +
                  longTitle + "\" type=\"rss\" xmlUrl=\"" + longAddress +
                  "\"/>\r\n"
                  "</body>\r\n</opml>\r\n",
              list));
     const std::vector<Entry> expected = {
-        {u"", u"New", u"http://1.example/"},
+        {u"", u"Old", u"http://1.example/"},
         {u"", u"New", u"http://2.example/"},
         {u"", u"Spaced", u"http://3.example/"},
-        {u"", u"'Single'", u"http://4.example/"},
+        {u"", u"Single \"quoted\"", u"http://4.example/"},
         {u"", std::u16string(99, u't'),
          std::u16string(u"http://long.example/") + std::u16string(1023 - 20, u'a')},
     };
     EXPECT_EQ(Entries(list), expected);
+}
+
+// Subscription lists as other programs write them, one small file per shape.
+TEST(OpmlReaderShapes, ReadsListsOfOtherPrograms) {
+    struct Shape {
+        const char* file;
+        std::vector<Entry> entries;
+        int withoutFeedAddress;
+    };
+    const Shape shapes[] = {
+        {"nested-folders.opml",
+         {{u"Tech", u"Ars", u"http://ars.example/rss"},
+          {u"Linux", u"LWN", u"http://lwn.example/rss"},
+          {u"Linux", u"Phoronix", u"http://phoronix.example/rss"},
+          {u"Tech", u"Verge", u"http://verge.example/rss"},
+          {u"", u"Loose", u"http://loose.example/rss"}},
+         0},
+        {"types-and-titles.opml",
+         {{u"", u"No type", u"http://a.example/"},
+          {u"", u"Upper case", u"http://b.example/"},
+          {u"", u"Atom type", u"http://c.example/atom"},
+          {u"", u"Title only", u"http://d.example/"},
+          {u"", u"http://e.example/", u"http://e.example/"}},
+         0},
+        {"single-quotes.opml",
+         {{u"Blogs \"daily\"", u"It's", u"http://a.example/?x=1&y=2"},
+          {u"Blogs \"daily\"", u"Two", u"http://b.example/"}},
+         0},
+        {"windows-1252.opml", {{u"Caf\u00e9 \u201cnews\u201d", u"\u20ac prices", u"http://a.example/"}}, 0},
+        {"iso-8859-1.opml", {{u"", u"D\u00e9j\u00e0 vu", u"http://a.example/\u00e9"}}, 0},
+        {"utf-16-bom.opml", {{u"\u0413\u0440\u0443\u043f\u043f\u0430", u"\u041a\u0430\u043d\u0430\u043b", u"http://a.example/"}}, 0},
+        {"links-and-empty-addresses.opml", {{u"", u"Feed", u"http://feed.example/"}}, 3},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.file);
+        OpmlEntryList list;
+        OpmlSkippedOutlines skipped;
+        EXPECT_TRUE(ReadOpmlFile(list, std::filesystem::path(FV_FIXTURES_DIR) / "opml" / shape.file, &skipped));
+        EXPECT_EQ(Entries(list), shape.entries);
+        EXPECT_EQ(skipped.withoutFeedAddress, shape.withoutFeedAddress);
+    }
+}
+
+// A value of any length costs bounded memory and is cut to its field once decoded; a deep nesting of
+// outlines is followed to its end.
+TEST_F(OpmlReaderTest, BoundsLongValuesAndDeepNesting) {
+    std::string document = "<opml version=\"2.0\"><body>";
+    for (int i = 0; i < 3000; ++i)
+        document += "<outline text=\"g" + std::to_string(i) + "\">";
+    document += "<outline text=\"" + std::string(99, 'x') + std::string(100, ' ').replace(0, 5, "&amp;") +
+                "\" xmlUrl=\"http://a.example/" + std::string(5000000, 'a') + "\"/>";
+    for (int i = 0; i < 3000; ++i)
+        document += "</outline>";
+    document += "<outline text=\"top\" xmlUrl=\"http://top.example/\"/></body></opml>";
+    OpmlEntryList list;
+    ASSERT_TRUE(Read(document, list));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].groupName, u"g999") << "the innermost group kept";
+    EXPECT_EQ(list[0].title, std::u16string(99, u'x'));
+    EXPECT_EQ(list[0].address.size(), 1023u);
+    EXPECT_EQ(Entries(list)[1], (Entry{u"", u"top", u"http://top.example/"}));
 }
 
 TEST_F(OpmlReaderTest, ReadsLongListsAcrossTheScannerWindow) {
@@ -147,9 +214,12 @@ TEST_F(OpmlReaderTest, RejectsFilesWithoutTheExpectedStructure) {
         Read("<opml><body><outline text=\"A\" type=\"rss\" xmlUrl=\"http://a/\"/></body></opml>", list));
     EXPECT_TRUE(list.empty());
     EXPECT_FALSE(Read("<opml version=\"2.0\"><head></head></opml>", list));
-    EXPECT_FALSE(Read("<opml version=\"2.0\"><body ><outline text=\"A\" type=\"rss\" xmlUrl=\"http://a/\"/>"
-                      "</body></opml>",
-                      list));
+    EXPECT_FALSE(Read("<opml version=\"2.0\"><body/></opml>", list));
+    // The body is known by its name, also with a space or attributes in its tag.
+    EXPECT_TRUE(Read("<opml version=\"2.0\"><body ><outline text=\"A\" type=\"rss\" xmlUrl=\"http://a/\"/>"
+                     "</body></opml>",
+                     list));
+    EXPECT_EQ(list.size(), 1u);
     EXPECT_FALSE(Read("", list));
     EXPECT_FALSE(ReadOpmlFile(list, dir_ / "missing.opml"));
 }

@@ -34,15 +34,18 @@ INSTANTIATE_TEST_SUITE_P(
         Decoding{u"plain text, no entities.", u"plain text, no entities."},
         Decoding{u"Tom &amp; Jerry", u"Tom & Jerry"}, Decoding{u"AT&T", u"AT&T"},
         Decoding{u"a & b &", u"a & b &"}, Decoding{u"&#x201C;quoted&#x201c;", u"\u201Cquoted\u201C"},
-        Decoding{u"it&#8217;s", u"it\u2019s"}, Decoding{u"a&nbsp;b", u"ab"}, Decoding{u"&;", u""},
+        Decoding{u"it&#8217;s", u"it\u2019s"}, Decoding{u"a&nbsp;b", u"a&nbsp;b"}, Decoding{u"&;", u"&;"},
+        Decoding{u"?a=1&b=2;c=3", u"?a=1&b=2;c=3"}, Decoding{u"?a=1&amp;b=2;c=3", u"?a=1&b=2;c=3"},
+        Decoding{u"&copy; AT&T;", u"&copy; AT&T;"},
         Decoding{u"&lt;b&gt;", u"<b>"}, Decoding{u"&quot;q&quot; &apos;a&apos;", u"\"q\" 'a'"},
         Decoding{u"&#60;&#62;&#34;&#39;", u"<>\"'"},
         // Doubly escaped markup.
         Decoding{u"&amp;lt;b&amp;gt;", u"<b>"}, Decoding{u"&amp;amp;", u"&"},
-        // A name ending in ";" right after an entity is decoded as one too; a decimal reference ends that.
-        Decoding{u"&lt;x;", u"<"}, Decoding{u"&#60;x;", u"<x;"},
-        // Malformed numbers are unknown names and are removed.
-        Decoding{u"a&#;b", u"ab"}, Decoding{u"a&#x;b", u"ab"}, Decoding{u"a&#12z;b", u"ab"},
+        // A name ending in ";" right after an entity is decoded as one too when it is one; a decimal
+        // reference ends that.
+        Decoding{u"&lt;gt;", u"<>"}, Decoding{u"&lt;x;", u"<x;"}, Decoding{u"&#60;gt;", u"<gt;"},
+        // Malformed numbers are unknown names and stay.
+        Decoding{u"a&#;b", u"a&#;b"}, Decoding{u"a&#x;b", u"a&#x;b"}, Decoding{u"a&#12z;b", u"a&#12z;b"},
         Decoding{u"a&#0;b&#x0;c", u"abc"},
         // Beyond U+FFFF a surrogate pair; no character at all gives U+FFFD.
         Decoding{u"&#x1F600;", u"\U0001F600"}, Decoding{u"&#128512;", u"\U0001F600"},
@@ -61,6 +64,28 @@ INSTANTIATE_TEST_SUITE_P(
         Decoding{u"x<![CDATA[y]]> &amp;", u"x<![CDATA[y]]> &"},
         Decoding{u"<![CDATA[unterminated &amp;", u"unterminated &amp;"}, Decoding{u"<![CDATA[]]>", u""},
         Decoding{u"<!-- note --> &amp;", u"<!-- note --> &"}, Decoding{u"<!DOCTYPE", u"<!DOCTYPE"}));
+
+// Attribute values are decoded exactly once, so what the OPML writer escapes comes back as it was.
+TEST(DecodeCharacterReferences, DecodesOnceAndKeepsWhatIsNoReference) {
+    const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+        {u"?a=1&amp;b=2;c=3", u"?a=1&b=2;c=3"},
+        {u"?a=1&b=2;c=3", u"?a=1&b=2;c=3"},
+        {u"Tom &amp;amp; Jerry", u"Tom &amp; Jerry"},
+        {u"&amp;copy; &copy;", u"&copy; &copy;"},
+        {u"&lt;&gt;&quot;&apos;&#38;&#x41;&#X42;", u"<>\"'&AB"},
+        {u"&#x1F600;&#0;", u"\U0001F600"},
+        {u"a & b;", u"a & b;"},
+        {u"&", u"&"},
+        {u"&amp", u"&amp"},
+        {u"&#1234567890123;", u"&#1234567890123;"},
+        {u"no references", u"no references"},
+    };
+    for (const auto& [input, expected] : cases) {
+        std::u16string text(input);
+        DecodeCharacterReferences(text);
+        EXPECT_EQ(text, expected) << printable(input);
+    }
+}
 
 TEST(DecodeEntities, LongEntityLikeWordsStayAsTheyAre) {
     const std::u16string input = u"&" + std::u16string(700, u'a') + u";";
