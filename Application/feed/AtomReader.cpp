@@ -113,7 +113,10 @@ bool ReadAtomEntry(DocumentReading& document, const AtomNames& names) {
             std::string href;
             read = ReadAtomLinkHref(scanner, href);
             scanner.SkipPastTagEnd();
-            item.setLink(ansiDecode(href));
+            // An attribute's references are decoded once: "?a=1&amp;b=2" is "?a=1&b=2".
+            std::u16string link = ansiDecode(href);
+            DecodeCharacterReferences(link);
+            item.setLink(std::move(link));
         } else if (local == "<content" && !item.hasContent()) {
             scanner.SkipPastTagEnd();
             read = document.readElement(names.close("content"), encoding, text);
