@@ -8,6 +8,7 @@
 #include "GuiMessages.h"
 #include "MenuState.h"
 #include "MessageBox.h"
+#include "ProgressWindow.h"
 #include "ReadingPanes.h"
 #include "RefreshController.h"
 #include "SharedFont.h"
@@ -66,7 +67,8 @@ MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
     splitterArt_ = std::make_unique<ArtworkStrip>(QStringLiteral(":/res/splitter.svg"), 4);
     headerArt_ = std::make_unique<ArtworkStrip>(QStringLiteral(":/res/header.svg"), 2);
 
-    refresh_ = std::make_unique<RefreshController>(*catalogue_, nullptr);
+    progress_ = std::make_unique<ProgressWindow>(*this, metrics);
+    refresh_ = std::make_unique<RefreshController>(*catalogue_, progress_.get());
     refresh_->deliver = [this](std::uint16_t command, std::int32_t parameter) { dispatch(command, parameter); };
     dialogs_ = std::make_unique<DialogLauncher>(*this, *catalogue_, settings_);
     dispatcher_ = std::make_unique<CommandDispatcher>(*this);

@@ -19,6 +19,7 @@ class ArtworkStrip;
 class CommandDispatcher;
 class DialogLauncher;
 class GuiMessages;
+class ProgressWindow;
 class ReadingPanes;
 class RefreshController;
 class SoftKeyBar;
@@ -43,6 +44,7 @@ class MainWindow : public QWidget {
     ReadingPanes& panes() { return *panes_; }
     SoftKeyBar& softKeys() { return *softKeys_; }
     RefreshController& refresh() { return *refresh_; }
+    ProgressWindow& progress() { return *progress_; }
     DialogLauncher& dialogs() { return *dialogs_; }
     const QFont& sharedFont() const { return font_; }
 
@@ -88,6 +90,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<ReadingPanes> panes_;
     std::unique_ptr<MainLayout> layout_;
     SoftKeyBar* softKeys_ = nullptr;
+    std::unique_ptr<ProgressWindow> progress_;
     std::unique_ptr<RefreshController> refresh_;
     std::unique_ptr<DialogLauncher> dialogs_;
     std::unique_ptr<CommandDispatcher> dispatcher_;

@@ -176,7 +176,10 @@ void SimplePanes::adoptTreeSelection() {
 }
 
 void SimplePanes::resetItemList() {
-    fillItemList();
+    if (catalogue_.currentChannel < 0)
+        showChannel(settings_.selectedChannel);
+    else
+        fillItemList();
 }
 
 void SimplePanes::clearPreview() {

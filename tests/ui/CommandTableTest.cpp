@@ -193,7 +193,7 @@ TEST_F(CommandTableTest, ExitWritesTheSettingsAndTheCatalogue) {
     EXPECT_EQ(saved.layoutMode, 1);
     // A second Exit loses nothing and does nothing.
     run(Exit);
-    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(shownMessages().empty());
 }
 
 TEST(LaunchWordTest, WordsAreComparedWhole) {

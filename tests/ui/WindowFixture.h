@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QTest>
 #include <memory>
+#include <string>
+#include <vector>
 
 // A main window on a device root of its own, shown on the offscreen screen.
 class WindowFixture : public DeviceRootFixture {
@@ -25,8 +27,14 @@ class WindowFixture : public DeviceRootFixture {
         window_ = std::make_unique<fv::ui::MainWindow>(fv::ui::ProfileNamed(QString::fromLatin1(profile)));
         window_->show();
         QApplication::processEvents();
+        // The window shows the core's messages in message boxes; the tests read them instead.
+        fv::InstallMessageHandler([this](std::u16string_view text, std::u16string_view, fv::MessageIcon) {
+            shown_.emplace_back(text);
+        });
         return *window_;
     }
+
+    const std::vector<std::u16string>& shownMessages() const { return shown_; }
 
     fv::ui::MainWindow& window() { return *window_; }
 
@@ -46,4 +54,5 @@ class WindowFixture : public DeviceRootFixture {
 
   private:
     std::unique_ptr<fv::ui::MainWindow> window_;
+    std::vector<std::u16string> shown_;
 };
