@@ -1,11 +1,50 @@
-// feedVolta: the news-feed reader's window.
+// feedVolta: the news-feed reader's window. One window per device root: a second start hands its launch
+// word to the running window and ends.
 
+#include "DeviceRoot.h"
+#include "DeviceRootLock.h"
+#include "ui/Commands.h"
 #include "ui/DisplayProfile.h"
 #include "ui/LaunchTimers.h"
 #include "ui/MainWindow.h"
+#include "ui/ShutdownSignals.h"
+#include "ui/SingleInstance.h"
+#include "ui/StringTable.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QStringList>
+#include <cstdio>
+
+namespace {
+
+using namespace fv::ui;
+
+// Hands the command line to the window already running on this device root; true when one took it.
+bool HandOver(const SingleInstance& instance, const QString& commandLine) {
+    return instance.ask(QStringLiteral("word ") + commandLine).has_value();
+}
+
+int Refuse(const QString& message, bool visible) {
+    std::fprintf(stderr, "feedVolta: %s\n", message.toLocal8Bit().constData());
+    if (visible)
+        QMessageBox::critical(nullptr, text(Text::Title), message);
+    return 2;
+}
+
+// A word handed over by a second start: the running window shows itself for no word, "Today Options"
+// or any other text, and keeps its visibility for a background word.
+void TakeWord(MainWindow& window, const QString& commandLine) {
+    const LaunchWord word = ParseLaunchWord(commandLine);
+    if (!StartsHidden(word)) {
+        window.show();
+        window.raise();
+        window.activateWindow();
+    }
+    DeliverLaunchWord(window, word);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -15,11 +54,43 @@ int main(int argc, char* argv[]) {
 
     // The arguments joined by single spaces are the command line that the launch words are compared with.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
-    const fv::ui::LaunchWord word = fv::ui::ParseLaunchWord(commandLine);
+    const LaunchWord word = ParseLaunchWord(commandLine);
+    const bool visible = !StartsHidden(word);
 
-    fv::ui::MainWindow window(fv::ui::ProfileFromEnvironment());
-    if (!fv::ui::StartsHidden(word))
+    SingleInstance instance(fv::DeviceRoot());
+    if (HandOver(instance, commandLine))
+        return 0;
+    // The window changes the catalogue and the settings for as long as it runs: it holds the device
+    // root's writer lock all that time, and the command line's changing commands wait for it and refuse.
+    fv::DeviceRootLock lock("feedVolta window");
+    if (!lock.Acquire()) {
+        // Another window may have been starting meanwhile.
+        if (HandOver(instance, commandLine))
+            return 0;
+        const QString holder = QString::fromStdString(lock.holder());
+        return Refuse(lock.state() == fv::DeviceRootLock::State::Unavailable
+                          ? QStringLiteral("cannot lock the device root %1: %2")
+                                .arg(QString::fromStdString(fv::DeviceRoot().string()),
+                                     QString::fromStdString(lock.failure()))
+                          : QStringLiteral("the device root %1 is in use (%2); try again when it is free")
+                                .arg(QString::fromStdString(fv::DeviceRoot().string()),
+                                     holder.isEmpty() ? QStringLiteral("another program") : holder),
+                      visible);
+    }
+    if (!instance.listen())
+        return Refuse(QStringLiteral("cannot listen for other starts: %1").arg(instance.error()), visible);
+
+    MainWindow window(ProfileFromEnvironment());
+    instance.wordReceived = [&window](const QString& handed) { TakeWord(window, handed); };
+    instance.commandReceived = [&window](int command) {
+        // Other programs may only ask; commands that change something come from the user.
+        return command == command::IsRefreshing ? window.dispatch(command::IsRefreshing) : 0;
+    };
+    const ShutdownSignals terminationSignals([&window] { window.post(command::Exit); });
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &window, [&window] { window.shutDown(); });
+
+    if (visible)
         window.show();
-    fv::ui::DeliverLaunchWord(window, word);
+    DeliverLaunchWord(window, word);
     return QApplication::exec();
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace fv::ui {
+
+// One window per device root. The running window listens on a local socket named from the window's
+// class, its title and the device root (and only its user may connect); a second start hands its launch
+// word over that socket and ends, and other programs ask the window's questions over it (command 112:
+// whether a refresh runs).
+//
+// Requests are one line each: "word TEXT" hands over a command line, "command N" asks the command N; the
+// answer is one line with a number.
+class SingleInstance : public QObject {
+    Q_OBJECT
+  public:
+    explicit SingleInstance(const std::filesystem::path& deviceRoot);
+    ~SingleInstance() override;
+
+    static QString serverName(const std::filesystem::path& deviceRoot);
+
+    // Sends request to the window of this device root; its answer, or none when no window listens.
+    std::optional<QString> ask(const QString& request, int timeoutMs = 30000) const;
+    // Starts listening; a socket left by a window that was killed is replaced. Call it only while
+    // holding the device root's lock, so that no other window can be listening.
+    bool listen();
+    QString error() const { return error_; }
+
+    // What a hand-over and a question do; their results are the answers.
+    std::function<void(const QString& commandLine)> wordReceived;
+    std::function<int(int command)> commandReceived;
+
+  private:
+    void serve(QLocalSocket* socket);
+
+    QString name_;
+    QLocalServer* server_ = nullptr;
+    QString error_;
+};
+
+} // namespace fv::ui

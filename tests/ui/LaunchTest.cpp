@@ -1,0 +1,192 @@
+// The feedVolta program itself, started as a person or the system starts it: launch words, one window
+// per device root, shut-down by signal. Its feeds come from a site on 127.0.0.1.
+
+#include "../net/RefreshFeedSite.h"
+#include "../store/DeviceRootFixture.h"
+#include "DeviceRootLock.h"
+#include "store/AppSettings.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueChannels.h"
+#include "store/CatalogueStorage.h"
+#include "time/SystemTime.h"
+#include "ui/SingleInstance.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class LaunchTest : public DeviceRootFixture {
+  protected:
+    void TearDown() override {
+        for (auto& process : processes_) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+        DeviceRootFixture::TearDown();
+    }
+
+    // One channel on the site, never refreshed; the settings as given.
+    void subscribe(fv::AppSettings settings = Settings()) {
+        site_.serve("/feed", RssDocument("Site news", {{"First"}, {"Second"}}));
+        ASSERT_TRUE(fv::SaveSettings(settings));
+        auto catalogue = fv::CreateCatalogue(settings);
+        fv::AddImportedChannel(*catalogue, u"", u"News", site_.url("/feed"));
+        ASSERT_TRUE(fv::SaveGroups(*catalogue));
+        ASSERT_TRUE(fv::SaveChannels(*catalogue));
+    }
+
+    static fv::AppSettings Settings() {
+        fv::AppSettings settings;
+        fv::SetDefaultSettings(settings);
+        return settings;
+    }
+
+    QProcess& start(const QStringList& words) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("FEEDVOLTA_PROFILE"), QStringLiteral("qvga"));
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(FV_WINDOW_PATH), words);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        processes_.push_back(std::move(process));
+        return *processes_.back();
+    }
+
+    // The running window's answer to a question over its socket, or none.
+    std::optional<QString> ask(const QString& request) {
+        return fv::ui::SingleInstance(root()).ask(request, 5000);
+    }
+
+    // Waits until the window of the device root answers.
+    bool waitForWindow() {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000) {
+            if (ask(QStringLiteral("command 112")))
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+    static bool finishedWith(QProcess& process, int code, int timeoutMs) {
+        return process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == code;
+    }
+
+    static fv::AppSettings SavedSettings() {
+        fv::AppSettings settings = Settings();
+        fv::LoadSettings(settings);
+        return settings;
+    }
+
+    static fv::ChannelRecord SavedChannel() {
+        fv::AppSettings settings = SavedSettings();
+        auto catalogue = fv::CreateCatalogue(settings);
+        return catalogue->channels.empty() ? fv::ChannelRecord{} : catalogue->channels[0];
+    }
+
+    FeedSite site_;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(LaunchTest, HiddenBasicRefreshRefreshesAndEndsByItself) {
+    subscribe();
+    QProcess& window = start({QStringLiteral("Basic"), QStringLiteral("Refresh")});
+    EXPECT_TRUE(finishedWith(window, 0, 30000));
+    EXPECT_EQ(site_.requests("/feed"), 1);
+    const fv::ChannelRecord channel = SavedChannel();
+    EXPECT_EQ(channel.title, u"Site news");
+    EXPECT_NE(channel.lastRefresh.year, 0);
+    EXPECT_FALSE(channel.allRead);
+    EXPECT_NE(SavedSettings().lastRefresh.year, 0); // written by the shut-down sequence
+}
+
+TEST_F(LaunchTest, ConnectWithNothingDueEndsWithoutARequest) {
+    fv::AppSettings settings = Settings();
+    settings.autoInterval = 60;
+    settings.lastRefresh = fv::GetLocalTime();
+    subscribe(settings);
+    QElapsedTimer clock;
+    clock.start();
+    QProcess& window = start({QStringLiteral("Connect")});
+    EXPECT_TRUE(finishedWith(window, 0, 10000));
+    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_EQ(site_.requests("/feed"), 0);
+}
+
+TEST_F(LaunchTest, SecondStartHandsOverItsWordAndEnds) {
+    subscribe();
+    // The feed answers slowly, so that the refresh is seen running.
+    site_.onRequest("/feed", [] { std::this_thread::sleep_for(1500ms); });
+    QProcess& first = start({});
+    ASSERT_TRUE(waitForWindow());
+    EXPECT_EQ(ask(QStringLiteral("command 112")), QStringLiteral("0"));
+
+    QProcess& second = start({QStringLiteral("Basic"), QStringLiteral("Refresh")});
+    EXPECT_TRUE(finishedWith(second, 0, 10000));
+    QTRY_COMPARE_WITH_TIMEOUT(site_.requests("/feed"), 1, 10000);
+    EXPECT_EQ(ask(QStringLiteral("command 112")), QStringLiteral("1"));
+    QTRY_COMPARE_WITH_TIMEOUT(ask(QStringLiteral("command 112")), std::optional<QString>(QStringLiteral("0")), 10000);
+    // The visible window stays after its refresh.
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // While the window runs, no other program may change the device root.
+    fv::DeviceRootLock lock("test", root());
+    EXPECT_FALSE(lock.TryAcquire());
+
+    kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    EXPECT_TRUE(finishedWith(first, 0, 10000));
+    EXPECT_EQ(SavedChannel().title, u"Site news");
+    EXPECT_TRUE(lock.TryAcquire());
+}
+
+TEST_F(LaunchTest, SigtermDuringARefreshStopsItAndSavesEverything) {
+    fv::AppSettings settings = Settings();
+    settings.textSize = 4;
+    subscribe(settings);
+    Gate gate;
+    site_.onRequest("/feed", [&gate] { gate.wait(); });
+    QProcess& window = start({});
+    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(ask(QStringLiteral("word Basic Refresh")));
+    QTRY_COMPARE_WITH_TIMEOUT(site_.requests("/feed"), 1, 10000);
+    kill(static_cast<pid_t>(window.processId()), SIGTERM);
+    // A second signal while the refresh is being stopped loses nothing.
+    kill(static_cast<pid_t>(window.processId()), SIGTERM);
+    gate.open();
+    EXPECT_TRUE(finishedWith(window, 0, 15000));
+    EXPECT_EQ(SavedSettings().textSize, 4);
+    EXPECT_EQ(SavedChannel().url, site_.url("/feed"));
+}
+
+TEST_F(LaunchTest, SocketLeftByAKilledWindowDoesNotBlockANewStart) {
+    subscribe();
+    // A socket file nobody listens on, as a killed window leaves it.
+    const QString path = QDir::tempPath() + QLatin1Char('/') + fv::ui::SingleInstance::serverName(root());
+    const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = path.toLocal8Bit();
+    std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(stale);
+
+    QProcess& window = start({});
+    ASSERT_TRUE(waitForWindow());
+    window.terminate();
+    EXPECT_TRUE(finishedWith(window, 0, 10000));
+}
+
+} // namespace
