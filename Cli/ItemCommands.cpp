@@ -4,76 +4,11 @@
 #include "ItemLines.h"
 #include "store/CatalogueItems.h"
 #include "store/CatalogueStorage.h"
-#include "store/ChannelLock.h"
-#include "store/ItemFileFormat.h"
-#include "store/LittleEndian.h"
+#include "store/ItemFileMarks.h"
 #include "store/StorageLocation.h"
-#include "store/WholeFileWrite.h"
-
-#include <fstream>
-#include <iterator>
 
 namespace fv::cli {
 namespace {
-
-bool IsTextTag(std::uint8_t tag) {
-    return tag == itemfile::kTitleTag || tag == itemfile::kLinkTag || tag == itemfile::kDateTag ||
-           tag == itemfile::kDescriptionTag;
-}
-
-// Walks the records of an item file as "Mark All as Read" and "Mark All as Unread" do: every read flag
-// becomes the mark, and the unread count at the head becomes 0 (read) or the number of records (unread).
-// Bytes outside records are passed over; a field that runs past the end ends the walk. The channel's
-// all-read flag as the walk leaves it: the last flag written, or true when the file has no read flag or
-// cannot be read (the file then stays as it was).
-bool MarkItemFile(const std::filesystem::path& itemsInfo, bool read) {
-    const auto lock = LockChannelFolder(itemsInfo.parent_path());
-    std::ifstream in(itemsInfo, std::ios::binary);
-    if (!in)
-        return true;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    in.close();
-    if (bytes.size() < itemfile::kHeaderSize)
-        return true;
-
-    const auto byteAt = [&bytes](std::size_t position) { return static_cast<std::uint8_t>(bytes[position]); };
-    bool allRead = true;
-    std::uint32_t records = 0;
-    std::size_t position = itemfile::kHeaderSize;
-    while (position < bytes.size()) {
-        if (byteAt(position++) != itemfile::kRecordStart)
-            continue;
-        ++records;
-        while (position < bytes.size()) {
-            const std::uint8_t tag = byteAt(position++);
-            if (tag == itemfile::kRecordEnd)
-                break;
-            if (tag == itemfile::kKeepFlagTag || tag == itemfile::kReadFlagTag) {
-                if (tag == itemfile::kReadFlagTag && position < bytes.size()) {
-                    bytes[position] = static_cast<char>(read ? 1 : 0);
-                    allRead = read;
-                }
-                ++position;
-                continue;
-            }
-            if (bytes.size() - position < 4) {
-                position = bytes.size();
-                break;
-            }
-            const std::uint64_t value =
-                DecodeLittleEndian32(reinterpret_cast<const unsigned char*>(bytes.data() + position));
-            position += 4;
-            const std::uint64_t skip = IsTextTag(tag) ? 2 * value : 0;
-            position =
-                skip > bytes.size() - position ? bytes.size() : position + static_cast<std::size_t>(skip);
-        }
-    }
-    std::string count;
-    AppendLittleEndian32(count, read ? 0 : records);
-    bytes.replace(0, count.size(), count);
-    ReplaceFileContents(itemsInfo, bytes);
-    return allRead;
-}
 
 std::optional<std::int32_t> ChannelIndex(const ChannelCatalogue& catalogue, const std::string& text) {
     const auto index = ParseNumber(text, 0, ChannelCount(catalogue) - 1);
@@ -121,7 +56,7 @@ int MarkCommand(const std::vector<std::string>& args) {
     const std::u16string contentLocation = GetContentLocation();
     for (std::int32_t index = first; index <= last; ++index) {
         ChannelRecord& channel = catalogue.channels[index];
-        channel.allRead = MarkItemFile(ChannelItemsPath(contentLocation, channel.folderName), read);
+        channel.allRead = MarkItemFileRecords(ChannelItemsPath(contentLocation, channel.folderName), read);
     }
     if (!SaveChannels(catalogue) || messages.any())
         return Fail(messages.describe("cannot save the catalogue"));

@@ -39,6 +39,7 @@ class MainWindow : public QWidget {
     void post(std::uint16_t command, std::int32_t parameter = 0);
 
     AppSettings& settings() { return settings_; }
+    const DisplayMetrics& metrics() const { return profile_.metrics; }
     ChannelCatalogue& catalogue() { return *catalogue_; }
     MainLayout& layout() { return *layout_; }
     ReadingPanes& panes() { return *panes_; }

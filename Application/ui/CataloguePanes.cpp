@@ -1,0 +1,513 @@
+#include "CataloguePanes.h"
+
+#include "ChannelTree.h"
+#include "Commands.h"
+#include "ItemList.h"
+#include "MainWindow.h"
+#include "PageThrottle.h"
+#include "ReadMarking.h"
+#include "net/HttpFetcher.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueItems.h"
+#include "store/StorageLocation.h"
+#include "view/HtmlView.h"
+#include "view/ItemFileDescriptions.h"
+#include "view/ItemPages.h"
+#include "view/LinkOpener.h"
+#include "view/MailtoLink.h"
+#include "view/ReaderWindow.h"
+#include "view/RemoteImageCache.h"
+
+#include <QApplication>
+#include <QScrollBar>
+
+namespace fv::ui {
+namespace {
+
+// Which feed item is which after a reload: the same title, link and date.
+std::optional<int> FindItem(const FeedItemList& items, const FeedItem& wanted) {
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (items[k].title == wanted.title && items[k].link == wanted.link && items[k].date == wanted.date)
+            return static_cast<int>(k);
+    return std::nullopt;
+}
+
+} // namespace
+
+CataloguePanes::CataloguePanes(MainWindow& window)
+    : window_(window), catalogue_(window.catalogue()), settings_(window.settings()),
+      remoteImages_(std::make_unique<RemoteImageCache>(RemoteImageCache::DefaultFolder(),
+                                                       ProxyFromSettings(window.settings()))) {
+    const DisplayMetrics& metrics = window.metrics();
+    tree_ = new ChannelTree(catalogue_, settings_, metrics, &window);
+    tree_->refreshing = [this] { return window_.dispatch(command::IsRefreshing) != 0; };
+    list_ = new ItemList(catalogue_, metrics, &window);
+    preview_ = new HtmlView(&window, remoteImages_.get());
+    preview_->setTextSize(settings_.textSize);
+    marking_ = new ReadMarking(catalogue_, settings_, &window);
+    marking_->windowVisible = [this] { return window_.isVisible(); };
+    marking_->manageChannels = [this] { return window_.manageChannels(); };
+    marking_->shownItem = [this] { return list_->selection(); };
+    marking_->channelStateChanged = [this](int channel) {
+        if (channel < 0)
+            tree_->refreshLabels();
+        else
+            tree_->updateChannelNode(channel, false);
+    };
+    marking_->itemsChanged = [this] { list_->viewport()->update(); };
+
+    itemThrottle_ = new PageThrottle(
+        250, [this] { showCurrentItem(); }, &window);
+    readerThrottle_ = new PageThrottle(
+        250, [this] { openInReader(list_->selection(), true); }, &window);
+    channelThrottle_ = new PageThrottle(
+        500, [this] { showChannel(tree_->selectedChannel()); }, &window);
+
+    QObject::connect(tree_, &ChannelTree::channelChosen, tree_, [this](int index) {
+        showChannel(index);
+        window_.update(window_.layout().headerRect());
+    });
+    QObject::connect(tree_, &ChannelTree::request, tree_, [this](int id, int parameter) {
+        if (id == command::MarkAllRead || id == command::MarkAllUnread) {
+            channelMarkRequested(id == command::MarkAllRead);
+            return;
+        }
+        window_.post(static_cast<std::uint16_t>(id), parameter);
+    });
+    QObject::connect(tree_, &ChannelTree::closeDropDown, tree_, [this] {
+        if (window_.dropDownOpen())
+            window_.setDropDownOpen(false);
+    });
+    QObject::connect(list_, &ItemList::selectionChanged, list_, [this] {
+        showCurrentItem();
+        window_.update(window_.layout().headerRect());
+    });
+    QObject::connect(list_, &ItemList::tapped, list_, [this](int index, bool wasSelected) {
+        window_.post(wasSelected ? command::OpenReader : command::OpenReaderIfPreviewHidden, index);
+    });
+    QObject::connect(list_, &ItemList::command, list_,
+                     [this](int id) { window_.post(static_cast<std::uint16_t>(id), 0); });
+    QObject::connect(list_, &ItemList::menuChosen, list_, [this](int id, int index) { itemMenu(id, index); });
+    QObject::connect(preview_, &HtmlView::command, preview_,
+                     [this](int id) { window_.post(static_cast<std::uint16_t>(id), 0); });
+    tree_->rebuild();
+}
+
+CataloguePanes::~CataloguePanes() = default;
+
+LayoutPanes CataloguePanes::widgets() {
+    return {tree_, list_, preview_};
+}
+
+int CataloguePanes::layoutMode() const {
+    return settings_.layoutMode;
+}
+
+bool CataloguePanes::previewShown() const {
+    return window_.layout().previewShown();
+}
+
+std::filesystem::path CataloguePanes::currentChannelFolder() const {
+    CatalogueLock lock(catalogue_.structureLock);
+    const int current = catalogue_.currentChannel;
+    if (current < 0 || current >= ChannelCount(catalogue_))
+        return {};
+    return ChannelItemsPath(GetContentLocation(), catalogue_.channels[current].folderName).parent_path();
+}
+
+void CataloguePanes::rebuildTree() {
+    tree_->rebuild();
+}
+
+void CataloguePanes::fitTreeLabels() {
+    tree_->fitLabels();
+}
+
+void CataloguePanes::reloadChannelIcons() {
+    tree_->rebuildIcons();
+}
+
+QPixmap CataloguePanes::channelIcon(int channelIndex) const {
+    return tree_->icons().channel(channelIndex).pixmap(tree_->iconSize());
+}
+
+void CataloguePanes::showChannel(int channelIndex) {
+    if (!channelThrottle_->admit())
+        return;
+    showChannelNow(channelIndex >= 0 ? channelIndex : tree_->selectedChannel());
+}
+
+void CataloguePanes::showChannelNow(int index) {
+    preview_->clearPage();
+    bool valid = false;
+    bool changes = false;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        valid = index >= 0 && index < ChannelCount(catalogue_);
+        changes = index != catalogue_.currentChannel;
+    }
+    if (!valid) {
+        {
+            CatalogueLock lock(catalogue_.structureLock);
+            catalogue_.items.clear();
+            catalogue_.currentChannel = -1;
+        }
+        list_->refresh(true, true);
+        return;
+    }
+    marking_->stopChannelTimer();
+    // The channel left becomes read, only when another one is shown.
+    if (settings_.markOnSwitch != 0 && changes)
+        marking_->markChannel(ReadMarking::kRead);
+    bool loaded = false;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        catalogue_.currentChannel = index;
+        settings_.selectedChannel = index;
+        loaded = LoadCurrentItems(catalogue_);
+    }
+    tree_->updateChannelNode(index, false);
+    if (layoutMode() == 1) {
+        if (loaded) {
+            sendChannelPage();
+        } else {
+            CatalogueLock lock(catalogue_.structureLock);
+            if (ChannelCount(catalogue_) > 0)
+                SendEmptyChannelPage(*preview_);
+        }
+        if (settings_.markReadEnabled != 0)
+            marking_->startChannelTimer();
+        return;
+    }
+    list_->refresh(true, true);
+    showCurrentItem();
+    // In the reader the next channel's first item follows.
+    if (!readerClosed_)
+        openInReader(list_->selection(), true);
+}
+
+void CataloguePanes::sendChannelPage() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        const int current = catalogue_.currentChannel;
+        const auto path = ChannelItemsPath(GetContentLocation(), catalogue_.channels[current].folderName);
+        preview_->setImageFolder(path.parent_path());
+        const ItemFileDescriptions descriptions(path);
+        SendChannelPage(
+            *preview_, catalogue_.items,
+            [&descriptions](std::int32_t offset) { return descriptions(offset); },
+            ChannelCount(catalogue_) > 0);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void CataloguePanes::showCurrentItem() {
+    if (!itemThrottle_->admit())
+        return;
+    showItemNow();
+}
+
+void CataloguePanes::showItemNow() {
+    marking_->stopItemTimer();
+    const int selection = list_->selection();
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        // -1 (no item) is refused before any item is looked at.
+        if (selection < 0 || selection >= static_cast<int>(catalogue_.items.size()) ||
+            catalogue_.currentChannel < 0) {
+            preview_->clearPage();
+            return;
+        }
+        const auto path =
+            ChannelItemsPath(GetContentLocation(), catalogue_.channels[catalogue_.currentChannel].folderName);
+        preview_->setImageFolder(path.parent_path());
+        const ItemFileDescriptions descriptions(path);
+        SendItemPage(*preview_, catalogue_.items[selection],
+                     [&descriptions](std::int32_t offset) { return descriptions(offset); });
+    }
+    if (layoutMode() == 2 && previewShown() && settings_.markReadEnabled != 0)
+        marking_->startItemTimer();
+}
+
+void CataloguePanes::reloadCurrentChannel() {
+    const int selection = list_->selection();
+    std::optional<FeedItem> shown;
+    int current = -1;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        current = catalogue_.currentChannel;
+        if (selection >= 0 && selection < static_cast<int>(catalogue_.items.size()))
+            shown = catalogue_.items[selection];
+        LoadCurrentItems(catalogue_);
+    }
+    tree_->updateChannelNode(current, false);
+    if (layoutMode() == 1) {
+        preview_->clearPage();
+        if (current >= 0)
+            sendChannelPage();
+        return;
+    }
+    // The item shown stays selected where the merge put it; new items come in front of it.
+    int reselect = 0;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        if (shown)
+            reselect = FindItem(catalogue_.items, *shown).value_or(0);
+    }
+    list_->refresh(false, true);
+    list_->setSelectionQuietly(reselect);
+    list_->select(reselect, true, true);
+    if (!shown)
+        showCurrentItem();
+}
+
+void CataloguePanes::updateChannelNode(int channelIndex) {
+    tree_->updateChannelNode(channelIndex, true);
+}
+
+void CataloguePanes::markAll(bool read) {
+    if (layoutMode() == 2) {
+        bool hasItems = false;
+        {
+            CatalogueLock lock(catalogue_.structureLock);
+            hasItems = !catalogue_.items.empty();
+        }
+        if (hasItems) {
+            marking_->markChannel(read ? ReadMarking::kRead : ReadMarking::kUnread);
+            marking_->stopItemTimer();
+            list_->refresh(false, false);
+        }
+        return;
+    }
+    marking_->markAllChannels(read);
+}
+
+void CataloguePanes::channelMarkRequested(bool read) {
+    if (layoutMode() == 2)
+        window_.post(read ? command::MarkAllRead : command::MarkAllUnread, 0);
+    else
+        marking_->markChannel(read ? ReadMarking::kRead : ReadMarking::kUnread);
+}
+
+void CataloguePanes::adoptTreeSelection() {
+    showChannel(tree_->selectedChannel());
+}
+
+void CataloguePanes::resetItemList() {
+    int current = -1;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        current = catalogue_.currentChannel;
+    }
+    // Entering layout mode 2 with no channel shown yet (at start): the selected one.
+    if (current < 0)
+        showChannel(settings_.selectedChannel);
+    else
+        list_->refresh(true, true);
+}
+
+void CataloguePanes::clearPreview() {
+    preview_->clearPage();
+}
+
+void CataloguePanes::stopReadTimers() {
+    marking_->stopItemTimer();
+    marking_->stopChannelTimer();
+}
+
+void CataloguePanes::setTextSize(int size) {
+    preview_->setTextSize(size);
+}
+
+void CataloguePanes::setManagePresentation(bool on) {
+    tree_->setManagePresentation(on);
+}
+
+void CataloguePanes::setDropDownPresentation(bool on) {
+    tree_->setDropDown(on);
+}
+
+bool CataloguePanes::canMoveSelected(int direction) const {
+    return tree_->canMove(direction);
+}
+
+void CataloguePanes::moveSelected(int direction) {
+    tree_->move(direction);
+}
+
+void CataloguePanes::treeCommand(int id) {
+    switch (id) {
+    case command::TreeAddGroup:
+        tree_->runCommand(ChannelTree::kAddGroup);
+        break;
+    case command::TreeEdit:
+        tree_->runCommand(ChannelTree::kEdit);
+        break;
+    case command::TreeDelete:
+        tree_->runCommand(ChannelTree::kDelete);
+        break;
+    default:
+        tree_->runCommand(id);
+        break;
+    }
+}
+
+bool CataloguePanes::selectAdjacentChannel(int step) {
+    return tree_->selectAdjacentChannel(step);
+}
+
+bool CataloguePanes::selectAdjacentItem(int step) {
+    const int index = step < 0 ? list_->selectPrevious() : list_->selectNext();
+    if (index < 0)
+        return false;
+    list_->select(index, true, true);
+    showCurrentItem();
+    if (!readerClosed_)
+        openInReader(index, true);
+    return true;
+}
+
+void CataloguePanes::scrollPreview(int lines) {
+    QScrollBar* bar = preview_->verticalScrollBar();
+    bar->setValue(bar->value() + lines * bar->singleStep());
+}
+
+bool CataloguePanes::previewHasFocus() const {
+    return preview_->hasFocus();
+}
+
+void CataloguePanes::openReader(std::optional<int> itemIndex, bool onlyWhenPreviewHidden) {
+    if (onlyWhenPreviewHidden && previewShown())
+        return;
+    openInReader(itemIndex.value_or(list_->selection()), false);
+}
+
+int CataloguePanes::readerFlags(int index) const {
+    CatalogueLock lock(catalogue_.structureLock);
+    const int count = static_cast<int>(catalogue_.items.size());
+    int flags = 0;
+    if (index > 0)
+        flags |= ReaderWindow::kPreviousItem;
+    if (ChannelCount(catalogue_) > 1)
+        flags |= ReaderWindow::kPreviousChannel | ReaderWindow::kNextChannel;
+    if (count > 1 && index < count - 1)
+        flags |= ReaderWindow::kNextItem;
+    return flags;
+}
+
+void CataloguePanes::openInReader(int index, bool navigate) {
+    if (layoutMode() != 2)
+        return;
+    if (!navigate && !readerClosed_)
+        return;
+    if (!readerThrottle_->admit())
+        return;
+    if (!navigate)
+        readerClosed_ = false;
+
+    std::u16string page;
+    bool valid = false;
+    bool anyChannel = false;
+    std::filesystem::path folder;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        anyChannel = ChannelCount(catalogue_) > 0;
+        valid =
+            index >= 0 && index < static_cast<int>(catalogue_.items.size()) && catalogue_.currentChannel >= 0;
+        if (valid) {
+            const int current = catalogue_.currentChannel;
+            const auto path = ChannelItemsPath(GetContentLocation(), catalogue_.channels[current].folderName);
+            folder = path.parent_path();
+            const bool wasAllRead = catalogue_.channels[current].allRead;
+            {
+                const ItemFileDescriptions descriptions(path);
+                page = BuildReaderPage(catalogue_.items[index],
+                                       [&descriptions](std::int32_t offset) { return descriptions(offset); });
+            }
+            // An item opened in the reader is read, whatever "Mark as read after" says.
+            SetItemRead(catalogue_, list_->selection(), false);
+            if (catalogue_.channels[current].allRead != wasAllRead)
+                tree_->updateChannelNode(current, false);
+        }
+    }
+    list_->viewport()->update();
+    if (!valid) {
+        if (!navigate) {
+            readerClosed_ = true;
+            return;
+        }
+        if (reader_ != nullptr) {
+            reader_->showPage(BuildEmptyReaderPage(anyChannel), {});
+            reader_->setNavigationFlags(readerFlags(index));
+        }
+        return;
+    }
+    if (navigate) {
+        if (reader_ != nullptr) {
+            reader_->showPage(page, folder);
+            reader_->setNavigationFlags(readerFlags(index));
+        }
+        window_.update(window_.layout().headerRect());
+        return;
+    }
+
+    ReaderWindow reader(&window_, settings_, Scale(window_.metrics(), 1), remoteImages_.get());
+    reader.showPage(page, folder);
+    reader.setNavigationFlags(readerFlags(index));
+    QObject::connect(&reader, &ReaderWindow::command, &reader,
+                     [this](int id) { window_.dispatch(static_cast<std::uint16_t>(id), 0); });
+    reader_ = &reader;
+    window_.update(window_.layout().headerRect());
+    reader.exec();
+    reader_ = nullptr;
+    readerClosed_ = true;
+    list_->setFocus();
+    list_->select(list_->selection(), true, true);
+    window_.updateMenuMarks();
+    showCurrentItem();
+    window_.update(window_.layout().headerRect());
+}
+
+std::optional<ItemPosition> CataloguePanes::readerPosition() const {
+    if (readerClosed_)
+        return std::nullopt;
+    return ItemPosition{list_->selection() + 1, list_->itemCount()};
+}
+
+void CataloguePanes::itemMenu(int id, int index) {
+    if (id == ItemList::kMarkReadUnread) {
+        marking_->stopItemTimer();
+        int current = -1;
+        bool changed = false;
+        {
+            CatalogueLock lock(catalogue_.structureLock);
+            current = catalogue_.currentChannel;
+            if (current < 0 || current >= ChannelCount(catalogue_))
+                return;
+            const bool wasAllRead = catalogue_.channels[current].allRead;
+            SetItemRead(catalogue_, index, true);
+            changed = catalogue_.channels[current].allRead != wasAllRead;
+        }
+        list_->viewport()->update();
+        if (changed)
+            tree_->updateChannelNode(current, false);
+        return;
+    }
+    if (id == ItemList::kSendLink) {
+        std::u16string address;
+        {
+            CatalogueLock lock(catalogue_.structureLock);
+            if (index < 0 || index >= static_cast<int>(catalogue_.items.size()))
+                return;
+            address = MailtoLinkForItem(catalogue_.items[index].title, catalogue_.items[index].link);
+        }
+        OpenLink(QUrl(QString::fromStdU16String(address)));
+    }
+}
+
+std::unique_ptr<ReadingPanes> CreateReadingPanes(MainWindow& window) {
+    return std::make_unique<CataloguePanes>(window);
+}
+
+} // namespace fv::ui

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ReadingPanes.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace fv {
+class HtmlView;
+class ReaderWindow;
+class RemoteImageCache;
+struct AppSettings;
+struct ChannelCatalogue;
+} // namespace fv
+
+namespace fv::ui {
+
+class ChannelTree;
+class ItemList;
+class PageThrottle;
+class ReadMarking;
+
+// The panes that show the catalogue: the channel tree, the custom-drawn item list, the HTML preview and
+// the reader window. It builds the pages (throttled: a burst of requests gives one page at once and one
+// for the latest state after the period), runs the read marking, and hands the main window the commands
+// of the panes.
+class CataloguePanes : public ReadingPanes {
+  public:
+    explicit CataloguePanes(MainWindow& window);
+    ~CataloguePanes() override;
+
+    LayoutPanes widgets() override;
+    void rebuildTree() override;
+    void fitTreeLabels() override;
+    void reloadChannelIcons() override;
+    QPixmap channelIcon(int channelIndex) const override;
+    void showChannel(int channelIndex) override;
+    void showCurrentItem() override;
+    void reloadCurrentChannel() override;
+    void updateChannelNode(int channelIndex) override;
+    void markAll(bool read) override;
+    void adoptTreeSelection() override;
+    void resetItemList() override;
+    void clearPreview() override;
+    void stopReadTimers() override;
+    void setTextSize(int size) override;
+    void setManagePresentation(bool on) override;
+    void setDropDownPresentation(bool on) override;
+    bool canMoveSelected(int direction) const override;
+    void moveSelected(int direction) override;
+    void treeCommand(int command) override;
+    bool selectAdjacentChannel(int step) override;
+    bool selectAdjacentItem(int step) override;
+    void scrollPreview(int lines) override;
+    bool previewHasFocus() const override;
+    void openReader(std::optional<int> itemIndex, bool onlyWhenPreviewHidden) override;
+    std::optional<ItemPosition> readerPosition() const override;
+
+    ChannelTree& tree() { return *tree_; }
+    ItemList& itemList() { return *list_; }
+    HtmlView& preview() { return *preview_; }
+    ReadMarking& readMarking() { return *marking_; }
+    // The reader while it is open.
+    ReaderWindow* reader() { return reader_; }
+
+  private:
+    void showChannelNow(int channelIndex);
+    void showItemNow();
+    void sendChannelPage();
+    void openInReader(int index, bool navigate);
+    int readerFlags(int index) const;
+    void itemMenu(int command, int index);
+    void channelMarkRequested(bool read);
+    std::filesystem::path currentChannelFolder() const;
+    int layoutMode() const;
+    bool previewShown() const;
+
+    MainWindow& window_;
+    ChannelCatalogue& catalogue_;
+    AppSettings& settings_;
+    std::unique_ptr<RemoteImageCache> remoteImages_;
+    ChannelTree* tree_;
+    ItemList* list_;
+    HtmlView* preview_;
+    ReadMarking* marking_;
+    PageThrottle* itemThrottle_;    // 205
+    PageThrottle* readerThrottle_;  // 206
+    PageThrottle* channelThrottle_; // 207
+    ReaderWindow* reader_ = nullptr;
+    bool readerClosed_ = true;
+};
+
+} // namespace fv::ui

@@ -1,0 +1,820 @@
+#include "ChannelTree.h"
+
+#include "FitTextWithEllipsis.h"
+#include "SharedFont.h"
+#include "TapAndHold.h"
+#include "store/AppSettings.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueChannels.h"
+#include "store/CatalogueGroups.h"
+#include "store/CatalogueOrder.h"
+#include "store/CatalogueStorage.h"
+
+#include <QAbstractItemDelegate>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScrollBar>
+
+namespace fv::ui {
+namespace {
+
+constexpr int kGroupRole = Qt::UserRole;
+constexpr int kFullNameRole = Qt::UserRole + 1;
+
+constexpr int kFocusItemList = 108;
+constexpr int kUpdateMoveButtons = 109;
+constexpr int kReloadCurrentChannel = 111;
+constexpr int kPreviousChannel = 102;
+constexpr int kNextChannel = 103;
+constexpr int kOpenReader = 106;
+constexpr int kRefreshChannel = 1006;
+constexpr int kRefreshGroup = 1007;
+constexpr int kSortCustom = 40070;
+constexpr int kSubscribe = 40056;
+
+const QString kCaption = QStringLiteral("feedVolta");
+
+QString ToQString(const std::u16string& text) {
+    return QString::fromStdU16String(text);
+}
+
+bool AskWithMessageBox(QWidget* owner, const QString& text, const QString& caption, bool yesNo) {
+    const auto buttons = yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok | QMessageBox::Cancel;
+    QMessageBox box(yesNo ? QMessageBox::Warning : QMessageBox::Question, caption, text, buttons, owner);
+    const int answer = box.exec();
+    return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
+}
+
+} // namespace
+
+ChannelTree::ChannelTree(ChannelCatalogue& catalogue, AppSettings& settings, const DisplayMetrics& metrics,
+                         QWidget* parent)
+    : QTreeWidget(parent), catalogue_(catalogue), settings_(settings), metrics_(metrics), icons_(metrics),
+      normalFont_(SharedFont(metrics, 13)), boldFont_(SharedFont(metrics, 13, true)) {
+    setObjectName(QStringLiteral("rsstreeChannels"));
+    setAccessibleName(QStringLiteral("Channels"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setFont(normalFont_);
+    setIconSize(icons_.size());
+    setRootIsDecorated(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDefaultDropAction(Qt::MoveAction);
+    setAutoExpandDelay(2000);
+    verticalScrollBar()->setAccessibleName(QStringLiteral("Channels scroll bar"));
+    ask = [this](const QString& text, const QString& caption, bool yesNo) {
+        return AskWithMessageBox(this, text, caption, yesNo);
+    };
+    refreshing = [] { return false; };
+    closeTimer_.setSingleShot(true);
+    closeTimer_.setInterval(200);
+    connect(&closeTimer_, &QTimer::timeout, this, [this] {
+        emit closeDropDown();
+        emit request(kFocusItemList, 0);
+    });
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { currentChanged(current); });
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node) {
+        if (node == editing_)
+            labelEdited(node);
+    });
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        // Left without a change: the label is cut again.
+        if (editing_ != nullptr) {
+            editing_->setFlags(editing_->flags() & ~Qt::ItemIsEditable);
+            editing_ = nullptr;
+            fitLabels();
+        }
+    });
+    tapAndHold_ = new TapAndHold(*viewport());
+    connect(tapAndHold_, &TapAndHold::triggered, this, &ChannelTree::openMenu);
+}
+
+bool ChannelTree::isGroupNode(const QTreeWidgetItem* node) {
+    return node != nullptr && node->data(0, kGroupRole).toBool();
+}
+
+QString ChannelTree::fullName(const QTreeWidgetItem* node) const {
+    return node == nullptr ? QString() : node->data(0, kFullNameRole).toString();
+}
+
+int ChannelTree::groupPositionOf(const QTreeWidgetItem* node) const {
+    return isGroupNode(node) ? indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node)) : -1;
+}
+
+int ChannelTree::channelOf(const QTreeWidgetItem* node) const {
+    if (node == nullptr || isGroupNode(node))
+        return -1;
+    CatalogueLock lock(catalogue_.structureLock);
+    if (QTreeWidgetItem* parent = node->parent())
+        return ChannelIndexAt(catalogue_, indexOfTopLevelItem(parent),
+                              parent->indexOfChild(const_cast<QTreeWidgetItem*>(node)));
+    return ChannelIndexAt(catalogue_, -1,
+                          indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node)) - GroupCount(catalogue_));
+}
+
+QTreeWidgetItem* ChannelTree::nodeOfChannel(int index) const {
+    CatalogueLock lock(catalogue_.structureLock);
+    const TreePosition position = TreePositionOf(catalogue_, index);
+    if (position.child < 0)
+        return nullptr;
+    if (position.group >= 0) {
+        QTreeWidgetItem* group = topLevelItem(position.group);
+        return group != nullptr ? group->child(position.child) : nullptr;
+    }
+    return topLevelItem(GroupCount(catalogue_) + position.child);
+}
+
+void ChannelTree::rebuild() {
+    quiet_ = true;
+    editing_ = nullptr;
+    clear();
+    lastSelected_ = nullptr;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        const auto channelNode = [](const ChannelRecord& channel) {
+            auto* node = new QTreeWidgetItem;
+            node->setData(0, kFullNameRole, ToQString(channel.title));
+            node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+            return node;
+        };
+        for (const GroupRecord& group : catalogue_.groups) {
+            auto* node = new QTreeWidgetItem(this);
+            node->setData(0, kGroupRole, true);
+            node->setData(0, kFullNameRole, ToQString(group.name));
+            node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
+                           Qt::ItemIsDropEnabled);
+            for (const ChannelRecord& channel : catalogue_.channels)
+                if (channel.groupId == group.id)
+                    node->addChild(channelNode(channel));
+        }
+        for (const ChannelRecord& channel : catalogue_.channels)
+            if (channel.groupId == 0)
+                addTopLevelItem(channelNode(channel));
+    }
+    expandAll();
+    rebuildIcons();
+    refreshLabels();
+    selectChannel(settings_.selectedChannel, true);
+    quiet_ = false;
+}
+
+void ChannelTree::rebuildIcons() {
+    icons_.rebuild(catalogue_);
+    for (int top = 0; top < topLevelItemCount(); ++top) {
+        QTreeWidgetItem* node = topLevelItem(top);
+        if (isGroupNode(node)) {
+            node->setIcon(0, icons_.group());
+            for (int child = 0; child < node->childCount(); ++child)
+                node->child(child)->setIcon(0, icons_.channel(channelOf(node->child(child))));
+        } else {
+            node->setIcon(0, icons_.channel(channelOf(node)));
+        }
+    }
+}
+
+void ChannelTree::refreshLabels(bool deselect) {
+    const QSignalBlocker blocker(this);
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        for (QTreeWidgetItemIterator it(this); *it; ++it) {
+            QTreeWidgetItem* node = *it;
+            if (isGroupNode(node)) {
+                const int position = indexOfTopLevelItem(node);
+                if (position >= 0 && position < GroupCount(catalogue_))
+                    node->setData(0, kFullNameRole, ToQString(catalogue_.groups[position].name));
+                continue;
+            }
+            const int index = channelOf(node);
+            if (index >= 0)
+                node->setData(0, kFullNameRole, ToQString(catalogue_.channels[index].title));
+        }
+    }
+    fitLabels();
+    if (deselect)
+        clearSelection();
+}
+
+int ChannelTree::labelWidth(bool inGroup) const {
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return width() - Scale(metrics_, 43) - bar - (inGroup ? Scale(metrics_, 19) : 0);
+}
+
+void ChannelTree::fitNode(QTreeWidgetItem* node) {
+    bool bold = false;
+    if (!isGroupNode(node) && !manage_) {
+        const int index = channelOf(node);
+        CatalogueLock lock(catalogue_.structureLock);
+        bold = index >= 0 && !catalogue_.channels[index].allRead;
+    }
+    const QFont& font = bold ? boldFont_ : normalFont_;
+    node->setFont(0, font);
+    node->setText(
+        0, FitTextWithEllipsis(QFontMetrics(font), fullName(node), labelWidth(node->parent() != nullptr)));
+    node->setData(0, Qt::AccessibleTextRole, fullName(node));
+    node->setData(0, Qt::AccessibleDescriptionRole,
+                  isGroupNode(node) ? QStringLiteral("group")
+                  : bold            ? QStringLiteral("unread")
+                                    : QStringLiteral("read"));
+}
+
+void ChannelTree::fitLabels() {
+    const QSignalBlocker blocker(this);
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        if (*it != editing_)
+            fitNode(*it);
+}
+
+void ChannelTree::updateChannelNode(int index, bool afterRefresh) {
+    QTreeWidgetItem* node = nodeOfChannel(index);
+    if (node == nullptr)
+        return;
+    {
+        const QSignalBlocker blocker(this);
+        CatalogueLock lock(catalogue_.structureLock);
+        node->setData(0, kFullNameRole, ToQString(catalogue_.channels[index].title));
+        fitNode(node);
+    }
+    if (afterRefresh && index == selectedChannel())
+        emit request(kReloadCurrentChannel, 0);
+}
+
+void ChannelTree::setDropDown(bool on) {
+    dropDown_ = on;
+    setFrameShape(on ? QFrame::Box : QFrame::NoFrame);
+}
+
+void ChannelTree::setManagePresentation(bool on) {
+    manage_ = on;
+    if (on)
+        setDropDown(false);
+    refreshLabels();
+}
+
+int ChannelTree::selectedChannel() const {
+    return channelOf(currentItem());
+}
+
+void ChannelTree::selectNode(QTreeWidgetItem* node, bool quiet) {
+    const bool wasQuiet = quiet_;
+    quiet_ = quiet;
+    setCurrentItem(node);
+    if (quiet)
+        lastSelected_ = node;
+    quiet_ = wasQuiet;
+    if (node != nullptr)
+        scrollToItem(node);
+}
+
+void ChannelTree::selectChannel(int index, bool quiet) {
+    QTreeWidgetItem* node = nodeOfChannel(index);
+    if (node == nullptr) {
+        // No such channel: the first one.
+        for (QTreeWidgetItemIterator it(this); *it && node == nullptr; ++it)
+            if (!isGroupNode(*it))
+                node = *it;
+    }
+    if (node != nullptr && quiet)
+        settings_.selectedChannel = channelOf(node);
+    selectNode(node, quiet);
+}
+
+void ChannelTree::selectGroup(int position) {
+    selectNode(topLevelItem(position), true);
+}
+
+bool ChannelTree::selectAdjacentChannel(int step) {
+    std::vector<QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        if (!isGroupNode(*it))
+            nodes.push_back(*it);
+    if (nodes.empty())
+        return false;
+    // From a group node the walk starts inside it: its first child forwards, the node before it backwards.
+    QTreeWidgetItem* current = currentItem();
+    int from = -1;
+    std::vector<QTreeWidgetItem*> all;
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        all.push_back(*it);
+    const auto at = std::find(all.begin(), all.end(), current);
+    const int count = static_cast<int>(all.size());
+    int position = at == all.end() ? (step > 0 ? -1 : count) : static_cast<int>(at - all.begin());
+    for (int k = 0; k < count; ++k) {
+        position = ((position + step) % count + count) % count;
+        if (!isGroupNode(all[position])) {
+            from = position;
+            break;
+        }
+    }
+    if (from < 0)
+        return false;
+    if (QTreeWidgetItem* parent = all[from]->parent())
+        parent->setExpanded(true);
+    keyboardChange_ = true;
+    selectNode(all[from], false);
+    keyboardChange_ = false;
+    return true;
+}
+
+void ChannelTree::saveSelection() {
+    const int index = selectedChannel();
+    if (index >= 0)
+        settings_.selectedChannel = index;
+}
+
+void ChannelTree::currentChanged(QTreeWidgetItem* current) {
+    if (quiet_ || current == lastSelected_)
+        return;
+    emit request(kUpdateMoveButtons, 0);
+    lastSelected_ = current;
+    const int index = channelOf(current);
+    if (dropDown_ && !keyboardChange_ && index >= 0) {
+        emit closeDropDown();
+        emit request(kFocusItemList, 0);
+    }
+    if (index >= 0) {
+        settings_.selectedChannel = index;
+        if (!manage_)
+            emit channelChosen(index);
+    }
+    keyboardChange_ = false;
+}
+
+void ChannelTree::mousePressEvent(QMouseEvent* event) {
+    closeTimer_.stop();
+    QTreeWidgetItem* node = itemAt(event->position().toPoint());
+    tappedSelected_ = dropDown_ && node != nullptr && node == currentItem() && !isGroupNode(node) &&
+                      visualItemRect(node).contains(event->position().toPoint());
+    QTreeWidget::mousePressEvent(event);
+}
+
+void ChannelTree::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    if (tappedSelected_ && !tapAndHold_->held())
+        closeTimer_.start();
+    tappedSelected_ = false;
+}
+
+void ChannelTree::keyPressEvent(QKeyEvent* event) {
+    QTreeWidgetItem* node = currentItem();
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (node != nullptr && !isGroupNode(node) && !dropDown_ && !manage_) {
+            emit request(event->key() == Qt::Key_Left ? kPreviousChannel : kNextChannel, 0);
+            return;
+        }
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        keyboardChange_ = true;
+        QTreeWidget::keyPressEvent(event);
+        keyboardChange_ = false;
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (state() != QAbstractItemView::EditingState)
+            return; // acts when released
+        break;
+    default:
+        break;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void ChannelTree::keyReleaseEvent(QKeyEvent* event) {
+    QTreeWidgetItem* node = currentItem();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
+        node != nullptr && state() != QAbstractItemView::EditingState) {
+        if (isGroupNode(node)) {
+            node->setExpanded(!node->isExpanded());
+        } else if (dropDown_) {
+            emit closeDropDown();
+            emit request(kFocusItemList, 0);
+        } else if (!manage_) {
+            emit request(kOpenReader, 0);
+        }
+        return;
+    }
+    QTreeWidget::keyReleaseEvent(event);
+}
+
+void ChannelTree::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    fitLabels();
+}
+
+void ChannelTree::openMenu(QPoint point) {
+    keyboardChange_ = true;
+    QTreeWidgetItem* node = itemAt(point);
+    if (node != nullptr && visualItemRect(node).contains(point))
+        setCurrentItem(node);
+    else
+        setCurrentItem(nullptr);
+    keyboardChange_ = false;
+    node = currentItem();
+    const bool busy = refreshing();
+    QMenu menu(this);
+    menu.setAccessibleName(QStringLiteral("Channel menu"));
+    const auto add = [&menu](const QString& text, int id, bool enabled) {
+        QAction* action = menu.addAction(text);
+        action->setData(id);
+        action->setEnabled(enabled);
+    };
+    add(QStringLiteral("Add Group"), kAddGroup, !busy);
+    add(QStringLiteral("Add Channel"), kAddChannel, !busy);
+    add(QStringLiteral("Delete"), kDelete, node != nullptr && !busy);
+    add(QStringLiteral("Edit"), kEdit, node != nullptr);
+    menu.addSeparator();
+    if (!manage_) {
+        add(QStringLiteral("Mark as Read/Unread"), kMarkReadUnread, true);
+        menu.addSeparator();
+    }
+    add(QStringLiteral("Properties"), kProperties, node != nullptr && !isGroupNode(node) && !busy);
+    if (!manage_)
+        add(QStringLiteral("Refresh"), kRefresh, node != nullptr);
+    if (QAction* chosen = menu.exec(viewport()->mapToGlobal(point)))
+        runCommand(chosen->data().toInt());
+}
+
+void ChannelTree::runCommand(int command) {
+    QTreeWidgetItem* node = currentItem();
+    switch (command) {
+    case kAddChannel:
+        if (!refreshing())
+            emit request(kSubscribe, 0);
+        break;
+    case kAddGroup:
+        if (!refreshing())
+            addGroup();
+        break;
+    case kDelete:
+        deleteSelected();
+        break;
+    case kEdit:
+        editLabel();
+        break;
+    case kMarkReadUnread:
+        markReadUnread();
+        break;
+    case kProperties:
+        if (dropDown_)
+            emit closeDropDown();
+        if (channelOf(node) >= 0 && !refreshing())
+            emit request(kProperties, channelOf(node));
+        break;
+    case kRefresh:
+        if (isGroupNode(node))
+            emit request(kRefreshGroup, groupPositionOf(node));
+        else if (channelOf(node) >= 0)
+            emit request(kRefreshChannel, channelOf(node));
+        break;
+    default:
+        break;
+    }
+}
+
+void ChannelTree::addGroup() {
+    int position = 0;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        position = GroupCount(catalogue_);
+        QTreeWidgetItem* node = currentItem();
+        if (settings_.customSort != 0 && node != nullptr) {
+            // After the nearest group node at or above the selection.
+            if (isGroupNode(node))
+                position = indexOfTopLevelItem(node) + 1;
+            else if (node->parent() != nullptr)
+                position = indexOfTopLevelItem(node->parent()) + 1;
+        }
+        AddGroup(catalogue_, position, u"New Group");
+    }
+    SaveGroups(catalogue_);
+    const int selected = settings_.selectedChannel;
+    rebuild();
+    settings_.selectedChannel = selected;
+    int newPosition = position;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        // In the name order the new group stands where its name sorts.
+        if (catalogue_.groupPermutation) {
+            const auto& permutation = *catalogue_.groupPermutation;
+            const auto at = std::find(permutation.begin(), permutation.end(), position);
+            if (at != permutation.end())
+                newPosition = static_cast<int>(at - permutation.begin());
+        }
+    }
+    selectGroup(newPosition);
+    editLabel();
+}
+
+void ChannelTree::editLabel() {
+    QTreeWidgetItem* node = currentItem();
+    if (node == nullptr)
+        return;
+    const QSignalBlocker blocker(this);
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    node->setText(0, fullName(node));
+    editing_ = node;
+    editItem(node);
+}
+
+void ChannelTree::labelEdited(QTreeWidgetItem* node) {
+    editing_ = nullptr;
+    const QString text = node->text(0);
+    const bool group = isGroupNode(node);
+    const int position = group ? indexOfTopLevelItem(node) : -1;
+    const int index = group ? -1 : channelOf(node);
+    {
+        const QSignalBlocker blocker(this);
+        node->setFlags(node->flags() & ~Qt::ItemIsEditable);
+    }
+    if (text.isEmpty()) {
+        fitLabels();
+        return;
+    }
+    const std::u16string name = text.toStdU16String();
+    if (group) {
+        std::int32_t id = 0;
+        {
+            CatalogueLock lock(catalogue_.structureLock);
+            id = GroupIdAt(catalogue_, position);
+            RenameGroup(catalogue_, position, name);
+            if (IsNameOrderApplied(catalogue_)) {
+                const int custom = CustomIndexOfCurrent(catalogue_, settings_.selectedChannel);
+                RestoreCustomOrder(catalogue_);
+                ApplyNameOrder(catalogue_);
+                settings_.selectedChannel = CurrentIndexOfCustom(catalogue_, custom);
+            }
+        }
+        SaveGroups(catalogue_);
+        rebuild();
+        CatalogueLock lock(catalogue_.structureLock);
+        selectGroup(GroupIndexOfId(catalogue_, id));
+        return;
+    }
+    if (index < 0)
+        return;
+    std::int32_t newIndex = index;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        const TreePosition place = TreePositionOf(catalogue_, index);
+        RenameChannel(catalogue_, place.group, place.child, name);
+        if (IsNameOrderApplied(catalogue_))
+            PlaceChannelByName(catalogue_, index, newIndex);
+    }
+    SaveChannels(catalogue_);
+    settings_.selectedChannel = newIndex;
+    rebuild();
+}
+
+void ChannelTree::deleteSelected() {
+    QTreeWidgetItem* node = currentItem();
+    if (node == nullptr || refreshing())
+        return;
+    const bool group = isGroupNode(node);
+    QString question;
+    if (group)
+        question = node->childCount() > 0
+                       ? QStringLiteral("The group will be deleted along with its content. Are you sure? ")
+                       : QStringLiteral("The group will be deleted. Are you sure? ");
+    else
+        question = QStringLiteral("The channel will be deleted. Are you sure? ");
+    if (!ask(question, QStringLiteral("Confirm Delete"), false))
+        return;
+
+    // The place of the node, to select what stands there afterwards.
+    const int top = indexOfTopLevelItem(node->parent() != nullptr ? node->parent() : node);
+    const int child = node->parent() != nullptr ? node->parent()->indexOfChild(node) : -1;
+    if (group) {
+        DeleteGroup(catalogue_, top);
+        SaveGroups(catalogue_);
+        SaveChannels(catalogue_);
+    } else {
+        const int index = channelOf(node);
+        DeleteChannel(catalogue_, kChannelIndexGiven, index);
+        SaveChannels(catalogue_);
+    }
+    settings_.selectedChannel = -1;
+    rebuild();
+
+    QTreeWidgetItem* next = nullptr;
+    if (child >= 0 && topLevelItem(top) != nullptr) {
+        QTreeWidgetItem* parent = topLevelItem(top);
+        next = parent->childCount() > 0 ? parent->child(std::min(child, parent->childCount() - 1)) : parent;
+    } else if (topLevelItemCount() > 0) {
+        next = topLevelItem(std::min(top, topLevelItemCount() - 1));
+    }
+    // A group in the way: the next channel after it.
+    if (isGroupNode(next)) {
+        QTreeWidgetItemIterator it(next);
+        next = nullptr;
+        for (++it; *it && next == nullptr; ++it)
+            if (!isGroupNode(*it))
+                next = *it;
+    }
+    lastSelected_ = nullptr;
+    if (next == nullptr) {
+        setCurrentItem(nullptr);
+        emit channelChosen(-1);
+        return;
+    }
+    selectNode(next, false);
+}
+
+void ChannelTree::markReadUnread() {
+    bool allRead = false;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        const int current = catalogue_.currentChannel;
+        if (current < 0 || current >= ChannelCount(catalogue_))
+            return;
+        allRead = catalogue_.channels[current].allRead;
+    }
+    // A channel all read becomes unread; any other becomes read.
+    emit request(allRead ? 40095 : 40094, 0);
+}
+
+bool ChannelTree::adoptCustomOrder() {
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        if (!IsNameOrderApplied(catalogue_))
+            return true;
+    }
+    if (!ask(QStringLiteral("A new custom sorting will be created. Continue anyway?"), kCaption, true))
+        return false;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        AdoptNameOrder(catalogue_);
+    }
+    emit request(kSortCustom, 0);
+    return true;
+}
+
+bool ChannelTree::canMove(int direction) const {
+    const QTreeWidgetItem* node = currentItem();
+    if (node == nullptr)
+        return false;
+    const int groups = [this] {
+        CatalogueLock lock(catalogue_.structureLock);
+        return GroupCount(catalogue_);
+    }();
+    if (isGroupNode(node)) {
+        const int position = indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node));
+        return direction < 0 ? position > 0 : position + 1 < groups;
+    }
+    const QTreeWidgetItem* parent = node->parent();
+    if (direction < 0) {
+        if (parent != nullptr)
+            return parent->indexOfChild(const_cast<QTreeWidgetItem*>(node)) > 0 ||
+                   indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(parent)) > 0;
+        const int top = indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node));
+        return top > groups || groups > 0;
+    }
+    if (parent != nullptr)
+        return true;
+    return indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node)) + 1 < topLevelItemCount();
+}
+
+void ChannelTree::moveChannelTo(int index, int beforeIndex, int groupPosition) {
+    std::int32_t moved = -1;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        moved = MoveChannel(catalogue_, index, beforeIndex, groupPosition);
+    }
+    if (moved < 0)
+        moved = index;
+    settings_.selectedChannel = moved;
+    keyboardChange_ = true;
+    rebuild();
+    keyboardChange_ = false;
+}
+
+void ChannelTree::move(int direction) {
+    if (!canMove(direction) || !adoptCustomOrder())
+        return;
+    QTreeWidgetItem* node = currentItem();
+    if (isGroupNode(node)) {
+        const int position = indexOfTopLevelItem(node);
+        std::int32_t moved = 0;
+        {
+            CatalogueLock lock(catalogue_.structureLock);
+            moved = MoveGroup(catalogue_, position, direction < 0 ? position - 1 : position + 2);
+        }
+        const int selected = settings_.selectedChannel;
+        rebuild();
+        settings_.selectedChannel = selected;
+        selectGroup(moved);
+        return;
+    }
+    const int index = channelOf(node);
+    QTreeWidgetItem* parent = node->parent();
+    const int groups = [this] {
+        CatalogueLock lock(catalogue_.structureLock);
+        return GroupCount(catalogue_);
+    }();
+    const int channels = [this] {
+        CatalogueLock lock(catalogue_.structureLock);
+        return ChannelCount(catalogue_);
+    }();
+    // The index just after the last channel of a group, or the channel count when it has none.
+    const auto afterLastOf = [this, channels](int groupPosition) {
+        QTreeWidgetItem* group = topLevelItem(groupPosition);
+        if (group == nullptr || group->childCount() == 0)
+            return channels;
+        return channelOf(group->child(group->childCount() - 1)) + 1;
+    };
+    const auto firstOf = [this, channels](QTreeWidgetItem* group) {
+        return group != nullptr && group->childCount() > 0 ? channelOf(group->child(0)) : channels;
+    };
+    const int groupPosition = parent != nullptr ? indexOfTopLevelItem(parent) : -1;
+    if (direction < 0) {
+        QTreeWidgetItem* above = parent != nullptr ? parent->child(parent->indexOfChild(node) - 1)
+                                                   : (indexOfTopLevelItem(node) > groups
+                                                          ? topLevelItem(indexOfTopLevelItem(node) - 1)
+                                                          : nullptr);
+        if (above != nullptr) {
+            moveChannelTo(index, channelOf(above), groupPosition);
+            return;
+        }
+        // The top of its level: to the end of the group above.
+        const int target = parent != nullptr ? groupPosition - 1 : groups - 1;
+        moveChannelTo(index, afterLastOf(target), target);
+        return;
+    }
+    QTreeWidgetItem* below = parent != nullptr ? parent->child(parent->indexOfChild(node) + 1)
+                                               : topLevelItem(indexOfTopLevelItem(node) + 1);
+    if (below != nullptr) {
+        moveChannelTo(index, channelOf(below) + 1, groupPosition);
+        return;
+    }
+    // The bottom of a group: to the top of what follows it.
+    if (groupPosition + 1 < groups) {
+        moveChannelTo(index, firstOf(topLevelItem(groupPosition + 1)), groupPosition + 1);
+        return;
+    }
+    QTreeWidgetItem* firstRoot = topLevelItem(groups);
+    moveChannelTo(index, firstRoot != nullptr ? channelOf(firstRoot) : channels, -1);
+}
+
+void ChannelTree::dropEvent(QDropEvent* event) {
+    const QPoint point = event->position().toPoint();
+    QTreeWidgetItem* dragged = currentItem();
+    QTreeWidgetItem* target = itemAt(point);
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    if (dragged == nullptr || target == nullptr || target == dragged || refreshing() || !adoptCustomOrder()) {
+        selectNode(dragged, true);
+        return;
+    }
+    const bool nearBottom = point.y() >= visualItemRect(target).bottom() - Scale(metrics_, 5);
+    if (isGroupNode(dragged)) {
+        QTreeWidgetItem* targetGroup = isGroupNode(target) ? target : target->parent();
+        if (targetGroup == nullptr || targetGroup == dragged)
+            return;
+        const int from = indexOfTopLevelItem(dragged);
+        int to = indexOfTopLevelItem(targetGroup);
+        const int groups = [this] {
+            CatalogueLock lock(catalogue_.structureLock);
+            return GroupCount(catalogue_);
+        }();
+        if (to == groups - 1 && nearBottom && isGroupNode(target))
+            to = groups;
+        std::int32_t moved = 0;
+        {
+            CatalogueLock lock(catalogue_.structureLock);
+            moved = MoveGroup(catalogue_, from, to);
+        }
+        const int selected = settings_.selectedChannel;
+        rebuild();
+        settings_.selectedChannel = selected;
+        selectGroup(moved);
+        return;
+    }
+    const int index = channelOf(dragged);
+    if (isGroupNode(target)) {
+        const int position = indexOfTopLevelItem(target);
+        QTreeWidgetItem* last = target->childCount() > 0 ? target->child(target->childCount() - 1) : nullptr;
+        const int channels = [this] {
+            CatalogueLock lock(catalogue_.structureLock);
+            return ChannelCount(catalogue_);
+        }();
+        moveChannelTo(index, last != nullptr ? channelOf(last) + 1 : channels, position);
+        return;
+    }
+    const int targetGroup = target->parent() != nullptr ? indexOfTopLevelItem(target->parent()) : -1;
+    const bool lastInLevel =
+        target->parent() != nullptr
+            ? target->parent()->indexOfChild(target) == target->parent()->childCount() - 1
+            : indexOfTopLevelItem(target) == topLevelItemCount() - 1;
+    const int before = channelOf(target) + (lastInLevel && nearBottom ? 1 : 0);
+    moveChannelTo(index, before, targetGroup);
+}
+
+} // namespace fv::ui

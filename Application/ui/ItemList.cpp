@@ -1,0 +1,374 @@
+#include "ItemList.h"
+
+#include "FitTextWithEllipsis.h"
+#include "SharedFont.h"
+#include "TapAndHold.h"
+#include "feed/FeedDate.h"
+#include "store/Catalogue.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace fv::ui {
+namespace {
+
+const QColor kSelectedRow(224, 234, 166);
+const QColor kDateText(120, 120, 120);
+const QColor kSeparator(175, 175, 175);
+const QColor kEmptyText(162, 162, 162);
+
+QString ToQString(const std::optional<std::u16string>& text) {
+    return text ? QString::fromStdU16String(*text) : QString();
+}
+
+} // namespace
+
+TitleLines FitTitleLines(const QFontMetrics& metrics, const QString& title, int firstWidth, int secondWidth) {
+    TitleLines lines;
+    if (title.isEmpty())
+        return lines;
+    // Word by word: a candidate line runs from the start to just past the next space.
+    qsizetype fitted = 0;
+    for (;;) {
+        const qsizetype space = title.indexOf(u' ', fitted);
+        const qsizetype end = space < 0 ? title.size() : space + 1;
+        if (metrics.horizontalAdvance(title.left(end)) > firstWidth)
+            break;
+        fitted = end;
+        if (space < 0) {
+            lines.first = title;
+            return lines;
+        }
+    }
+    qsizetype restStart = fitted;
+    if (fitted == 0) {
+        // The first word alone is wider than the row: it is shown cut.
+        const qsizetype space = title.indexOf(u' ');
+        const QString word = space < 0 ? title : title.left(space);
+        lines.first = FitTextWithEllipsis(metrics, word, firstWidth);
+        restStart = space < 0 ? title.size() : space;
+    } else {
+        lines.first = title.left(fitted);
+        if (lines.first.endsWith(u' '))
+            lines.first.chop(1);
+    }
+    while (restStart < title.size() && title[restStart] == u' ')
+        ++restStart;
+    lines.second = FitTextWithEllipsis(metrics, title.mid(restStart), secondWidth);
+    return lines;
+}
+
+ItemList::ItemList(ChannelCatalogue& catalogue, const DisplayMetrics& metrics, QWidget* parent)
+    : QAbstractScrollArea(parent), catalogue_(catalogue), metrics_(metrics),
+      readFont_(SharedFont(metrics, 13)), unreadFont_(SharedFont(metrics, 13, true)),
+      dateFont_(SharedFont(metrics, 12)) {
+    setObjectName(QStringLiteral("rssChannelItemsList"));
+    setAccessibleName(QStringLiteral("Items"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setAccessibleName(QStringLiteral("Items scroll bar"));
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    tapAndHold_ = new TapAndHold(*viewport());
+    connect(tapAndHold_, &TapAndHold::triggered, this, &ItemList::openMenu);
+}
+
+int ItemList::itemCount() const {
+    CatalogueLock lock(catalogue_.structureLock);
+    return static_cast<int>(catalogue_.items.size());
+}
+
+void ItemList::recomputeScroll() {
+    scrollOffset_ = 0;
+    const int total = itemCount() * rowHeight();
+    const int view = height();
+    QScrollBar* bar = verticalScrollBar();
+    const QSignalBlocker blocker(bar);
+    if (total > view) {
+        scrollRange_ = total - view;
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    } else {
+        scrollRange_ = 0;
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    bar->setRange(0, scrollRange_);
+    bar->setSingleStep(Scale(metrics_, 6));
+    // The page arrows move a quarter of the scroll range, not of the view.
+    bar->setPageStep(std::max(1, scrollRange_ / 4));
+    bar->setValue(0);
+}
+
+void ItemList::setOffset(int offset) {
+    offset = std::clamp(offset, 0, scrollRange_);
+    if (offset == scrollOffset_)
+        return;
+    scrollOffset_ = offset;
+    const QSignalBlocker blocker(verticalScrollBar());
+    verticalScrollBar()->setValue(offset);
+    viewport()->update();
+}
+
+void ItemList::scrollContentsBy(int, int) {
+    scrollOffset_ = std::clamp(verticalScrollBar()->value(), 0, scrollRange_);
+    viewport()->update();
+}
+
+void ItemList::refresh(bool resetSelection, bool recompute) {
+    if (resetSelection) {
+        selection_ = 0;
+        recompute = true;
+    }
+    if (recompute)
+        recomputeScroll();
+    viewport()->update();
+}
+
+int ItemList::selectPrevious() {
+    if (selection_ <= 0)
+        return -1;
+    return --selection_;
+}
+
+int ItemList::selectNext() {
+    if (selection_ >= itemCount() - 1)
+        return -1;
+    return ++selection_;
+}
+
+void ItemList::select(int index, bool scrollIntoView, bool keepIndex) {
+    if (!keepIndex) {
+        selection_ = index;
+        refresh(false, true);
+    }
+    if (scrollIntoView || keepIndex) {
+        // Only downwards: a row above the view stays where it is.
+        if ((selection_ + 1) * rowHeight() > scrollOffset_ + height())
+            setOffset(selection_ * rowHeight() - height() + rowHeight());
+    }
+    viewport()->update();
+    if (!keepIndex)
+        announce();
+}
+
+void ItemList::setSelectionQuietly(int index) {
+    selection_ = index;
+    viewport()->update();
+}
+
+void ItemList::reannounceSelection() {
+    tappedSelectedRow_ = false;
+    announce();
+    viewport()->update();
+}
+
+void ItemList::announce() {
+    emit selectionChanged(selection_);
+}
+
+int ItemList::hitTest(QPoint point) const {
+    const int row = rowHeight();
+    const int count = itemCount();
+    const int band = Scale(metrics_, 3);
+    if (point.x() < 0 || point.x() > viewport()->width())
+        return -1;
+    for (int i = 0; i < count; ++i) {
+        const int top = i * row - scrollOffset_;
+        if (top > viewport()->height())
+            break;
+        // The band at the bottom of each row belongs to no row.
+        if (point.y() >= top && point.y() <= top + row - band)
+            return i;
+    }
+    return -1;
+}
+
+TitleLines ItemList::rowTitle(int index) const {
+    QString title;
+    bool unread = false;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        if (index < 0 || index >= static_cast<int>(catalogue_.items.size()))
+            return {};
+        title = ToQString(catalogue_.items[index].title);
+        unread = catalogue_.items[index].readFlag == 0;
+    }
+    const int width = viewport()->width();
+    const QString date = rowDate(index);
+    const int dateWidth = date.isEmpty() ? 0 : QFontMetrics(dateFont_).horizontalAdvance(date);
+    return FitTitleLines(QFontMetrics(unread ? unreadFont_ : readFont_), title, width - Scale(metrics_, 4),
+                         width - Scale(metrics_, 11) - dateWidth);
+}
+
+QString ItemList::rowDate(int index) const {
+    CatalogueLock lock(catalogue_.structureLock);
+    if (index < 0 || index >= static_cast<int>(catalogue_.items.size()))
+        return {};
+    FeedItem& item = catalogue_.items[index];
+    std::u16string display;
+    if (!item.date || !FormatItemDate(*item.date, item.parsedDate, display))
+        return {};
+    return QString::fromStdU16String(display);
+}
+
+bool ItemList::rowUnread(int index) const {
+    CatalogueLock lock(catalogue_.structureLock);
+    return index >= 0 && index < static_cast<int>(catalogue_.items.size()) &&
+           catalogue_.items[index].readFlag == 0;
+}
+
+void ItemList::paintEvent(QPaintEvent*) {
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    if (width <= 0 || height <= 0)
+        return;
+    QPainter painter(viewport());
+    painter.fillRect(0, 0, width, height, Qt::white);
+    const int row = rowHeight();
+    const int s1 = Scale(metrics_, 1);
+    const int count = itemCount();
+    if (count == 0) {
+        bool anyChannel = false;
+        {
+            CatalogueLock lock(catalogue_.structureLock);
+            anyChannel = ChannelCount(catalogue_) > 0;
+        }
+        if (anyChannel) {
+            painter.setFont(readFont_);
+            painter.setPen(kEmptyText);
+            painter.drawText(QRect(0, 0, width, height), Qt::AlignHCenter | Qt::AlignVCenter,
+                             QStringLiteral("No feeds in selected channel"));
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int top = i * row - scrollOffset_;
+        const int nextTop = top + row;
+        if (nextTop < 1)
+            continue;
+        if (i == selection_)
+            painter.fillRect(QRect(QPoint(0, top - s1), QPoint(width, top + row - Scale(metrics_, 3))),
+                             kSelectedRow);
+        const QString date = rowDate(i);
+        if (!date.isEmpty()) {
+            painter.setFont(dateFont_);
+            painter.setPen(kDateText);
+            painter.drawText(QRect(0, top + row / 2 - 1 - s1, width - Scale(metrics_, 2), row),
+                             Qt::AlignRight | Qt::AlignTop, date);
+        }
+        const TitleLines lines = rowTitle(i);
+        painter.setFont(rowUnread(i) ? unreadFont_ : readFont_);
+        painter.setPen(Qt::black);
+        const int indent = Scale(metrics_, 4);
+        painter.drawText(QRect(indent, top - Scale(metrics_, 2), width - indent, row),
+                         Qt::AlignLeft | Qt::AlignTop, lines.first);
+        if (!lines.second.isEmpty())
+            painter.drawText(QRect(indent, top + row / 2 - Scale(metrics_, 3), width - indent, row),
+                             Qt::AlignLeft | Qt::AlignTop, lines.second);
+        if (nextTop > height)
+            break;
+        painter.setPen(QPen(kSeparator, s1));
+        painter.drawLine(0, nextTop - Scale(metrics_, 2), width, nextTop - Scale(metrics_, 2));
+    }
+}
+
+void ItemList::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    const int offset = scrollOffset_;
+    recomputeScroll();
+    setOffset(offset);
+}
+
+void ItemList::keyPressEvent(QKeyEvent* event) {
+    const int row = rowHeight();
+    switch (event->key()) {
+    case Qt::Key_Up:
+        if (selection_ <= 0) {
+            QApplication::beep();
+            return;
+        }
+        --selection_;
+        if (selection_ * row < scrollOffset_)
+            setOffset(selection_ * row);
+        viewport()->update();
+        announce();
+        return;
+    case Qt::Key_Down:
+        if (selection_ + 1 >= itemCount()) {
+            QApplication::beep();
+            return;
+        }
+        ++selection_;
+        if (selection_ * row + row - scrollOffset_ > height())
+            setOffset(selection_ * row + row - height());
+        viewport()->update();
+        announce();
+        return;
+    case Qt::Key_Left:
+        emit command(102);
+        return;
+    case Qt::Key_Right:
+        emit command(103);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+void ItemList::keyReleaseEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        emit command(106);
+        return;
+    }
+    QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+void ItemList::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    const int index = hitTest(event->position().toPoint());
+    if (index != selection_) {
+        tappedSelectedRow_ = false;
+        selection_ = index;
+        viewport()->update();
+        announce();
+    } else {
+        tappedSelectedRow_ = true;
+    }
+}
+
+void ItemList::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool wasSelected = tappedSelectedRow_;
+    tappedSelectedRow_ = false;
+    emit tapped(selection_, wasSelected);
+}
+
+void ItemList::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void ItemList::openMenu(QPoint point) {
+    if (selection_ < 0)
+        return;
+    QMenu menu(this);
+    menu.setAccessibleName(QStringLiteral("Item menu"));
+    QAction* mark = menu.addAction(QStringLiteral("Mark as Read/Unread"));
+    QAction* send = menu.addAction(QStringLiteral("Send Link via Email"));
+    const int index = selection_;
+    QAction* chosen = menu.exec(viewport()->mapToGlobal(point));
+    if (chosen == mark)
+        emit menuChosen(kMarkReadUnread, index);
+    else if (chosen == send)
+        emit menuChosen(kSendLink, index);
+}
+
+} // namespace fv::ui
