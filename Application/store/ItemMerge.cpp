@@ -297,6 +297,14 @@ void MergeNewItems(const std::filesystem::path& itemsInfoPath, RefreshMode mode,
     std::error_code error;
     if (!std::filesystem::exists(newItemsPath, error))
         return;
+    // "Clear all feeds" keeps only the new items: a new_items.dt without any would empty the list.
+    FeedItemList newItems;
+    if (mode == RefreshMode::ClearAll)
+        LoadItemList(newItems, newItemsPath);
+    if (mode == RefreshMode::ClearAll && newItems.empty()) {
+        std::filesystem::remove(newItemsPath, error);
+        return;
+    }
     ScopedWaitCursor waitCursor(showWaitCursor);
     std::int32_t keptCount = 0;
     switch (mode) {

@@ -196,6 +196,17 @@ TEST_F(ItemMergeTest, AnEmptyNewItemsFileGetsItsCountBeforeTheOldItemsFollow) {
     EXPECT_EQ(fv::ReadItemFileCount(itemsInfo), 2);
 }
 
+TEST_F(ItemMergeTest, ANewItemsFileWithoutItemsNeverClearsTheList) {
+    for (RefreshMode mode : {RefreshMode::Synchronize, RefreshMode::ClearAll}) {
+        WriteItemFile(itemsInfo, 2, known);
+        const std::string before = ReadFileBytes(itemsInfo);
+        WriteItemFile(newItems, 0, {});
+        fv::MergeNewItems(itemsInfo, mode, false);
+        EXPECT_EQ(ReadFileBytes(itemsInfo), before);
+        EXPECT_FALSE(std::filesystem::exists(newItems));
+    }
+}
+
 TEST_F(ItemMergeTest, NothingIsLostWhenTheRewrittenFileCannotBeCreated) {
     WriteItemFile(itemsInfo, 2, known);
     std::filesystem::create_directory(folder / "~items_info.dt");

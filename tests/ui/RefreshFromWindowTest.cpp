@@ -1,0 +1,94 @@
+#include "../net/RefreshFeedSite.h"
+#include "WindowFixture.h"
+
+#include "store/CatalogueChannels.h"
+#include "store/CatalogueItems.h"
+#include "store/CatalogueStorage.h"
+#include "store/ItemFiles.h"
+#include "ui/MenuTable.h"
+#include "ui/RefreshController.h"
+
+#include <QMenu>
+#include <filesystem>
+
+namespace {
+
+using namespace fv::ui::command;
+
+class RefreshFromWindowTest : public WindowFixture {
+  protected:
+    // A window whose catalogue has one channel on the site, never refreshed.
+    void openWithChannel() {
+        site_.serve("/feed", RssDocument("Site news", {{"First"}, {"Second"}}));
+        open("qvga");
+        fv::AddImportedChannel(window().catalogue(), u"", u"News", site_.url("/feed"));
+        window().panes().rebuildTree();
+    }
+    bool refreshing() { return window().dispatch(IsRefreshing) != 0; }
+    void waitUntilFinished() { QTRY_VERIFY_WITH_TIMEOUT(!refreshing(), 20000); }
+
+    FeedSite site_;
+};
+
+TEST_F(RefreshFromWindowTest, TwoRequestsInARowStartOneRun) {
+    openWithChannel();
+    Gate gate;
+    site_.onRequest("/feed", [&gate] { gate.wait(); });
+    run(RefreshAll);
+    run(RefreshButton);
+    EXPECT_TRUE(refreshing());
+    EXPECT_TRUE(window().softKeys().animating());
+    EXPECT_FALSE(item(Subscribe)->isEnabled());
+    EXPECT_FALSE(item(ManageChannels)->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(site_.requests("/feed"), 1, 10000);
+    gate.open();
+    waitUntilFinished();
+    EXPECT_EQ(site_.requests("/feed"), 1);
+    EXPECT_FALSE(window().softKeys().animating());
+    EXPECT_TRUE(item(Subscribe)->isEnabled());
+    EXPECT_TRUE(window().softKeys().popup(ViewMenu)->actions()[fv::ui::kSortChannelsPosition]->isEnabled());
+    // The visible window stays after its refresh.
+    EXPECT_FALSE(window().shutDownDone());
+}
+
+TEST_F(RefreshFromWindowTest, NewItemsOfTheShownChannelReachItsListInModeOne) {
+    openWithChannel();
+    run(Mode2);
+    window().panes().showChannel(0);
+    ASSERT_EQ(window().catalogue().currentChannel, 0);
+    run(RefreshAll);
+    waitUntilFinished();
+    QApplication::processEvents();
+    const fv::ChannelCatalogue& catalogue = window().catalogue();
+    ASSERT_EQ(catalogue.items.size(), 2u);
+    EXPECT_EQ(catalogue.items[0].title, u"First");
+    // Merged into items_info.dt: a restart sees them too.
+    const auto folder = root() / "Program Files" / "Lumvaleworks" / "feedVolta" / "Channels" /
+                        std::filesystem::path(catalogue.channels[0].folderName);
+    EXPECT_FALSE(std::filesystem::exists(folder / "new_items.dt"));
+    fv::FeedItemList stored;
+    fv::LoadItemList(stored, folder / "items_info.dt");
+    EXPECT_EQ(stored.size(), 2u);
+}
+
+TEST_F(RefreshFromWindowTest, LaunchWordWaitsWhileManageChannelsIsOpen) {
+    openWithChannel();
+    run(ManageChannels);
+    run(StartLaunchTimer, fv::ui::launchtimer::BasicRefresh);
+    QTest::qWait(1600);
+    EXPECT_FALSE(refreshing());
+    EXPECT_EQ(site_.requests("/feed"), 0);
+    run(LeaveManageChannels);
+    QTRY_COMPARE_WITH_TIMEOUT(site_.requests("/feed"), 1, 5000);
+    waitUntilFinished();
+}
+
+TEST_F(RefreshFromWindowTest, ARunWithoutChannelsFinishesAtOnce) {
+    open("qvga");
+    run(RefreshAll);
+    waitUntilFinished();
+    EXPECT_FALSE(window().softKeys().animating());
+    EXPECT_TRUE(item(Subscribe)->isEnabled());
+}
+
+} // namespace
