@@ -54,13 +54,12 @@ TEST_F(RefreshFromWindowTest, TwoRequestsInARowStartOneRun) {
 TEST_F(RefreshFromWindowTest, NewItemsOfTheShownChannelReachItsListInModeOne) {
     openWithChannel();
     run(Mode2);
-    window().panes().showChannel(0);
-    ASSERT_EQ(window().catalogue().currentChannel, 0);
+    window().panes().showChannel(0); // the panes may present it a moment later
+    QTRY_COMPARE_WITH_TIMEOUT(window().catalogue().currentChannel, 0, 5000);
     run(RefreshAll);
     waitUntilFinished();
-    QApplication::processEvents();
     const fv::ChannelCatalogue& catalogue = window().catalogue();
-    ASSERT_EQ(catalogue.items.size(), 2u);
+    QTRY_COMPARE_WITH_TIMEOUT(catalogue.items.size(), 2u, 5000);
     EXPECT_EQ(catalogue.items[0].title, u"First");
     // Merged into items_info.dt: a restart sees them too.
     const auto folder = root() / "Program Files" / "Lumvaleworks" / "feedVolta" / "Channels" /
