@@ -7,6 +7,8 @@
 #include "ui/MenuTable.h"
 #include "ui/SharedFont.h"
 
+#include <QFile>
+#include <QFontInfo>
 #include <QMenu>
 #include <filesystem>
 
@@ -230,6 +232,18 @@ TEST(FitTextTest, CutsBeforeTheFirstCharacterThatDoesNotFit) {
     const QString fitted = fv::ui::FitTextWithEllipsis(metrics, text, 60);
     EXPECT_TRUE(fitted.endsWith(QStringLiteral("...")));
     EXPECT_LE(metrics.horizontalAdvance(fitted), 60);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SharedFontTest, TahomaOfThirteenScaledPixels) {
+    const QFont font = fv::ui::SharedFont(fv::ComputeDisplayMetrics(480, 640, 192));
+    EXPECT_EQ(font.pixelSize(), 26);
+    if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
+        GTEST_SKIP() << "fonts-wine is not installed";
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Tahoma"));
 }
 
 } // namespace
