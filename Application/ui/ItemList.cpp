@@ -1,11 +1,13 @@
 #include "ItemList.h"
 
 #include "FitTextWithEllipsis.h"
+#include "ItemListAccessible.h"
 #include "SharedFont.h"
 #include "TapAndHold.h"
 #include "feed/FeedDate.h"
 #include "store/Catalogue.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -74,6 +76,12 @@ ItemList::ItemList(ChannelCatalogue& catalogue, const DisplayMetrics& metrics, Q
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setAccessibleName(QStringLiteral("Items scroll bar"));
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    ItemListAccessible::install();
+    // An interface made before this constructor ran (while the base class was built, or by the accessibility
+    // bridge) is a plain scroll area's: it goes, and the list's own takes its place.
+    QAccessibleInterface* early = QAccessible::queryAccessibleInterface(this);
+    if (early != nullptr && early->role() != QAccessible::List)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
     tapAndHold_ = new TapAndHold(*viewport());
     connect(tapAndHold_, &TapAndHold::triggered, this, &ItemList::openMenu);
 }
@@ -167,6 +175,11 @@ void ItemList::reannounceSelection() {
 }
 
 void ItemList::announce() {
+    if (QAccessible::isActive() && selection_ >= 0) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(selection_);
+        QAccessible::updateAccessibility(&event);
+    }
     emit selectionChanged(selection_);
 }
 
@@ -215,6 +228,13 @@ QString ItemList::rowDate(int index) const {
     return QString::fromStdU16String(display);
 }
 
+QString ItemList::rowFullTitle(int index) const {
+    CatalogueLock lock(catalogue_.structureLock);
+    if (index < 0 || index >= static_cast<int>(catalogue_.items.size()))
+        return {};
+    return ToQString(catalogue_.items[index].title);
+}
+
 bool ItemList::rowUnread(int index) const {
     CatalogueLock lock(catalogue_.structureLock);
     return index >= 0 && index < static_cast<int>(catalogue_.items.size()) &&
@@ -222,6 +242,7 @@ bool ItemList::rowUnread(int index) const {
 }
 
 void ItemList::paintEvent(QPaintEvent*) {
+
     const int width = viewport()->width();
     const int height = viewport()->height();
     if (width <= 0 || height <= 0)
@@ -253,22 +274,31 @@ void ItemList::paintEvent(QPaintEvent*) {
         if (i == selection_)
             painter.fillRect(QRect(QPoint(0, top - s1), QPoint(width, top + row - Scale(metrics_, 3))),
                              kSelectedRow);
+        // The two title lines fill the row above the separator band whatever the face's line height: the
+        // first at the row's top, the second ending where the band begins; the date shares its baseline.
+        painter.setFont(rowUnread(i) ? unreadFont_ : readFont_);
+        const QFontMetrics titleMetrics = painter.fontMetrics();
+        const int secondTop = std::max(top + row / 2 - Scale(metrics_, 3),
+                                       top + row - Scale(metrics_, 3) - titleMetrics.height());
         const QString date = rowDate(i);
         if (!date.isEmpty()) {
             painter.setFont(dateFont_);
             painter.setPen(kDateText);
-            painter.drawText(QRect(0, top + row / 2 - 1 - s1, width - Scale(metrics_, 2), row),
+            const int dateTop = secondTop + titleMetrics.ascent() - painter.fontMetrics().ascent();
+            painter.drawText(QRect(0, dateTop, width - Scale(metrics_, 2), row),
                              Qt::AlignRight | Qt::AlignTop, date);
         }
         const TitleLines lines = rowTitle(i);
         painter.setFont(rowUnread(i) ? unreadFont_ : readFont_);
         painter.setPen(Qt::black);
         const int indent = Scale(metrics_, 4);
-        painter.drawText(QRect(indent, top - Scale(metrics_, 2), width - indent, row),
-                         Qt::AlignLeft | Qt::AlignTop, lines.first);
+        const int firstTop =
+            std::min(top - Scale(metrics_, 2) + titleMetrics.descent(), secondTop - titleMetrics.ascent());
+        painter.drawText(QRect(indent, firstTop, width - indent, row), Qt::AlignLeft | Qt::AlignTop,
+                         lines.first);
         if (!lines.second.isEmpty())
-            painter.drawText(QRect(indent, top + row / 2 - Scale(metrics_, 3), width - indent, row),
-                             Qt::AlignLeft | Qt::AlignTop, lines.second);
+            painter.drawText(QRect(indent, secondTop, width - indent, row), Qt::AlignLeft | Qt::AlignTop,
+                             lines.second);
         if (nextTop > height)
             break;
         painter.setPen(QPen(kSeparator, s1));
@@ -352,6 +382,7 @@ void ItemList::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ItemList::focusInEvent(QFocusEvent* event) {
+
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
 }

@@ -63,6 +63,7 @@ class ItemList : public QAbstractScrollArea {
     // The texts a row shows, as painted.
     TitleLines rowTitle(int index) const;
     QString rowDate(int index) const;
+    QString rowFullTitle(int index) const;
     bool rowUnread(int index) const;
 
     // The tap-and-hold menu's items, for the owner to act on.

@@ -21,8 +21,7 @@ constexpr qint64 kLargestStoredPicture = 8 * 1024 * 1024;
 } // namespace
 
 HtmlView::HtmlView(QWidget* parent, RemoteImageCache* remoteImages)
-    : QTextBrowser(parent), remoteImages_(remoteImages),
-      baseFontSize_(static_cast<float>(font().pointSizeF())) {
+    : QTextBrowser(parent), remoteImages_(remoteImages), baseFont_(font()) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setAccessibleName(QStringLiteral("Preview"));
@@ -34,15 +33,34 @@ HtmlView::HtmlView(QWidget* parent, RemoteImageCache* remoteImages)
         connect(remoteImages_, &RemoteImageCache::arrived, this, [this] { pictureReload_.start(); });
 }
 
+void HtmlView::changeEvent(QEvent* event) {
+    // A font given by the window becomes the normal size.
+    if (event->type() == QEvent::FontChange && !applyingTextSize_) {
+        baseFont_ = font();
+        applyingTextSize_ = true;
+        setTextSize(textSize_);
+        applyingTextSize_ = false;
+    }
+    QTextBrowser::changeEvent(event);
+}
+
 void HtmlView::setImageFolder(std::filesystem::path channelFolder) {
     imageFolder_ = std::move(channelFolder);
 }
 
 void HtmlView::setTextSize(int size) {
     textSize_ = std::clamp(size, 0, 4);
-    QFont sized = font();
-    sized.setPointSizeF(static_cast<double>(baseFontSize_ * kTextSizeFactors[textSize_]));
+    // The window's fonts are sized in pixels, the default one in points.
+    QFont sized = baseFont_;
+    const double factor = static_cast<double>(kTextSizeFactors[textSize_]);
+    if (baseFont_.pixelSize() > 0)
+        sized.setPixelSize(std::max(1, static_cast<int>(baseFont_.pixelSize() * factor + 0.5)));
+    else
+        sized.setPointSizeF(baseFont_.pointSizeF() * factor);
+    const bool applying = applyingTextSize_;
+    applyingTextSize_ = true;
     setFont(sized);
+    applyingTextSize_ = applying;
     document()->setDefaultFont(sized);
 }
 

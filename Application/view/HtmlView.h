@@ -2,6 +2,7 @@
 
 #include "PageSink.h"
 
+#include <QFont>
 #include <QString>
 #include <QTextBrowser>
 #include <QTimer>
@@ -56,6 +57,7 @@ class HtmlView : public QTextBrowser, public PageSink {
     QVariant loadResource(int type, const QUrl& name) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void openLink(const QUrl& address);
@@ -67,7 +69,8 @@ class HtmlView : public QTextBrowser, public PageSink {
     QString page_;
     bool pageEnded_ = true;
     int textSize_ = 2;
-    float baseFontSize_;
+    bool applyingTextSize_ = false;
+    QFont baseFont_;
     QTimer pictureReload_;
 };
 

@@ -1,0 +1,206 @@
+#include "ui/ItemList.h"
+
+#include "../store/CatalogueFixture.h"
+
+#include <QAccessible>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace fv;
+using fv::ui::ItemList;
+
+DisplayMetrics AtScale(int scale) {
+    DisplayMetrics metrics;
+    metrics.highResolution = scale == 2;
+    return metrics;
+}
+
+class ItemListTest : public CatalogueFixture {
+  protected:
+    void SetUp() override {
+        CatalogueFixture::SetUp();
+        addChannel(u"", u"One");
+    }
+
+    // count items in the catalogue's list; every third one read.
+    void setItems(int count) {
+        catalogue.items.clear();
+        for (int k = 0; k < count; ++k) {
+            FeedItem item;
+            item.title = u"Item " + std::u16string(1, static_cast<char16_t>(u'A' + k % 26));
+            item.readFlag = k % 3 == 0 ? 1 : 0;
+            catalogue.items.push_back(item);
+        }
+    }
+
+    std::unique_ptr<ItemList> makeList(int scale, int width, int height) {
+        auto list = std::make_unique<ItemList>(catalogue, AtScale(scale));
+        list->resize(width, height);
+        list->show();
+        list->refresh(true, true);
+        QApplication::processEvents();
+        return list;
+    }
+};
+
+TEST_F(ItemListTest, ScrollRangeIsTheRowsBeyondTheViewAndPagesAreAQuarterOfIt) {
+    struct Case {
+        int scale, items, height, range, page, line;
+        bool bar;
+    };
+    const Case cases[] = {
+        {1, 10, 100, 170, 42, 6, true}, // the rows are 27 high
+        {2, 10, 100, 440, 110, 12, true},
+        {1, 3, 100, 0, 0, 6, false}, // everything fits: no bar
+        {2, 2, 108, 0, 0, 12, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << test.scale << ", " << test.items << " items");
+        setItems(test.items);
+        const auto list = makeList(test.scale, 200, test.height);
+        EXPECT_EQ(list->scrollRange(), test.range);
+        EXPECT_EQ(list->verticalScrollBar()->maximum(), test.range);
+        EXPECT_EQ(list->verticalScrollBar()->isVisible(), test.bar);
+        if (test.bar) {
+            EXPECT_EQ(list->verticalScrollBar()->pageStep(), test.page);
+            EXPECT_EQ(list->verticalScrollBar()->singleStep(), test.line);
+            list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            EXPECT_EQ(list->scrollOffset(), test.page);
+            list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            EXPECT_EQ(list->scrollOffset(), test.page - test.line);
+            list->verticalScrollBar()->setValue(100000);
+            EXPECT_EQ(list->scrollOffset(), test.range);
+        }
+    }
+}
+
+TEST_F(ItemListTest, HitTestsFindRowsAndLeaveTheBandBelowEachRowToNone) {
+    struct Case {
+        int scale, y, offset, row;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0},  {1, 24, 0, 0},  {1, 25, 0, -1}, {1, 26, 0, -1}, {1, 27, 0, 1},
+        {1, 70, 0, 2}, {1, 0, 27, 1},  {1, 10, 40, 1}, {1, 57, 27, 3},  {2, 0, 0, 0},
+        {2, 48, 0, 0}, {2, 49, 0, -1}, {2, 54, 0, 1},  {2, 100, 0, 1}, {2, 60, 54, 2},
+    };
+    setItems(4);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << test.scale << " y " << test.y << " offset " << test.offset);
+        const auto list = makeList(test.scale, 200, test.scale == 1 ? 60 : 120);
+        list->verticalScrollBar()->setValue(test.offset);
+        EXPECT_EQ(list->hitTest(QPoint(10, test.y)), test.row);
+    }
+}
+
+TEST_F(ItemListTest, TitlesBreakAfterTheLastWholeWordAndTheRestIsCutWithAnEllipsis) {
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    const QString shortTitle = QStringLiteral("Short title");
+    EXPECT_EQ(ui::FitTitleLines(metrics, shortTitle, 1000, 1000).first, shortTitle);
+    EXPECT_TRUE(ui::FitTitleLines(metrics, shortTitle, 1000, 1000).second.isEmpty());
+
+    const QString longTitle =
+        QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu");
+    const int width = metrics.horizontalAdvance(QStringLiteral("alpha beta gamma "));
+    const auto lines = ui::FitTitleLines(metrics, longTitle, width, width / 2);
+    EXPECT_EQ(lines.first, QStringLiteral("alpha beta gamma"));
+    EXPECT_TRUE(lines.second.startsWith(QStringLiteral("de")));
+    EXPECT_TRUE(lines.second.endsWith(QStringLiteral("...")));
+    EXPECT_LE(metrics.horizontalAdvance(lines.second), width / 2);
+
+    // A first word wider than the row is shown cut rather than not at all.
+    const QString wide = QStringLiteral("Supercalifragilisticexpialidocious and more");
+    const auto cut =
+        ui::FitTitleLines(metrics, wide, metrics.horizontalAdvance(QStringLiteral("Supercali")), 1000);
+    EXPECT_TRUE(cut.first.endsWith(QStringLiteral("...")));
+    EXPECT_TRUE(cut.first.startsWith(QStringLiteral("Super")));
+    EXPECT_EQ(cut.second, QStringLiteral("and more"));
+}
+
+TEST_F(ItemListTest, KeysMoveTheSelectionScrollItIntoViewAndAskForOtherChannelsAndTheReader) {
+    setItems(5);
+    const auto list = makeList(1, 200, 60);
+    QSignalSpy selections(list.get(), &ItemList::selectionChanged);
+    QSignalSpy commands(list.get(), &ItemList::command);
+
+    QTest::keyClick(list.get(), Qt::Key_Up); // at the first row: only a beep
+    EXPECT_EQ(selections.count(), 0);
+    EXPECT_EQ(list->selection(), 0);
+    QTest::keyClick(list.get(), Qt::Key_Down);
+    QTest::keyClick(list.get(), Qt::Key_Down);
+    ASSERT_EQ(selections.count(), 2);
+    EXPECT_EQ(selections.at(1).at(0).toInt(), 2);
+    EXPECT_EQ(list->scrollOffset(), 3 * 27 - 60); // the row's bottom at the view's bottom
+    QTest::keyClick(list.get(), Qt::Key_Down);
+    QTest::keyClick(list.get(), Qt::Key_Down);
+    QTest::keyClick(list.get(), Qt::Key_Down); // at the last row: nothing
+    EXPECT_EQ(list->selection(), 4);
+    EXPECT_EQ(selections.count(), 4);
+    QTest::keyClick(list.get(), Qt::Key_Up);
+    QTest::keyClick(list.get(), Qt::Key_Up);
+    QTest::keyClick(list.get(), Qt::Key_Up);
+    EXPECT_EQ(list->scrollOffset(), 27); // the row's top at the view's top
+
+    QTest::keyClick(list.get(), Qt::Key_Left);
+    QTest::keyClick(list.get(), Qt::Key_Right);
+    QTest::keyClick(list.get(), Qt::Key_Return);
+    ASSERT_EQ(commands.count(), 3);
+    EXPECT_EQ(commands.at(0).at(0).toInt(), 102);
+    EXPECT_EQ(commands.at(1).at(0).toInt(), 103);
+    EXPECT_EQ(commands.at(2).at(0).toInt(), 106);
+}
+
+TEST_F(ItemListTest, TapsSelectAtOnceAndTellOnReleaseWhetherTheRowWasSelected) {
+    setItems(3);
+    const auto list = makeList(1, 200, 200);
+    QSignalSpy selections(list.get(), &ItemList::selectionChanged);
+    QSignalSpy taps(list.get(), &ItemList::tapped);
+    QWidget* area = list->viewport();
+
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(20, 27 + 5));
+    ASSERT_EQ(selections.count(), 1);
+    EXPECT_EQ(selections.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(taps.count(), 0);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(20, 27 + 5));
+    ASSERT_EQ(taps.count(), 1);
+    EXPECT_EQ(taps.at(0).at(0).toInt(), 1);
+    EXPECT_FALSE(taps.at(0).at(1).toBool());
+
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(20, 27 + 5));
+    ASSERT_EQ(taps.count(), 2);
+    EXPECT_TRUE(taps.at(1).at(1).toBool()); // the selected row again: the reader
+    EXPECT_EQ(selections.count(), 1);
+
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(20, 150)); // below the last row
+    ASSERT_EQ(selections.count(), 2);
+    EXPECT_EQ(selections.at(1).at(0).toInt(), -1);
+    EXPECT_EQ(list->selection(), -1);
+}
+
+TEST_F(ItemListTest, ScreenReadersSeeEachRowWithItsTitleAndReadState) {
+    setItems(3);
+    const auto list = makeList(1, 200, 200);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list.get());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::List);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Items"));
+    ASSERT_EQ(accessible->childCount(), 3);
+    QAccessibleInterface* first = accessible->child(0);
+    QAccessibleInterface* second = accessible->child(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::ListItem);
+    EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("Item A"));
+    EXPECT_EQ(first->text(QAccessible::Description), QStringLiteral("read"));
+    EXPECT_EQ(second->text(QAccessible::Description), QStringLiteral("unread"));
+    EXPECT_TRUE(first->state().selected);
+    EXPECT_FALSE(second->state().selected);
+    EXPECT_EQ(accessible->indexOfChild(second), 1);
+}
+
+} // namespace
