@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "store/AppSettings.h"
+#include "store/CatalogueChannels.h"
 #include "ui/FitTextWithEllipsis.h"
 #include "ui/LaunchTimers.h"
 #include "ui/MenuState.h"
@@ -179,6 +180,27 @@ TEST_F(CommandTableTest, ReturnInModeOneMovesTheFocusBetweenTreeAndPreview) {
     EXPECT_TRUE(panes.preview->hasFocus());
     run(NavigateReturn);
     EXPECT_TRUE(panes.tree->hasFocus());
+}
+
+TEST_F(CommandTableTest, LeftAndRightInModeTwoWalkTheChannelsAndWrapAround) {
+    open("qvga");
+    fv::AddImportedChannel(window().catalogue(), u"", u"One", u"http://127.0.0.1:9/one");
+    window().panes().rebuildTree();
+    run(NavigateRight); // a single channel: nowhere to go
+    window().panes().showChannel(0);
+    QTRY_COMPARE_WITH_TIMEOUT(window().catalogue().currentChannel, 0, 5000);
+    run(NavigateRight);
+    QTest::qWait(300);
+    EXPECT_EQ(window().catalogue().currentChannel, 0);
+
+    fv::AddImportedChannel(window().catalogue(), u"", u"Two", u"http://127.0.0.1:9/two");
+    window().panes().rebuildTree();
+    run(NavigateRight);
+    QTRY_COMPARE_WITH_TIMEOUT(window().catalogue().currentChannel, 1, 5000);
+    run(NavigateRight);
+    QTRY_COMPARE_WITH_TIMEOUT(window().catalogue().currentChannel, 0, 5000);
+    run(NavigateLeft);
+    QTRY_COMPARE_WITH_TIMEOUT(window().catalogue().currentChannel, 1, 5000);
 }
 
 TEST_F(CommandTableTest, ExitWritesTheSettingsAndTheCatalogue) {
