@@ -2,9 +2,11 @@
 
 #include "text/CharsetConverter.h"
 #include "text/CodePages.h"
+#include "text/Utf16Bytes.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace fv {
 
@@ -28,30 +30,6 @@ const char* FindChunkSpecial(const char* begin, const char* end) {
     const char* stop = FindByte(begin, end, '<');
     stop = FindByte(begin, stop, '\n');
     return FindByte(begin, stop, '\t');
-}
-
-// Writes one code point as UTF-8 and returns the number of bytes.
-std::size_t PutUtf8(std::uint32_t codePoint, char* out) {
-    if (codePoint < 0x80) {
-        out[0] = static_cast<char>(codePoint);
-        return 1;
-    }
-    if (codePoint < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-        out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        return 2;
-    }
-    if (codePoint < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-        out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
-    out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    return 4;
 }
 
 } // namespace
@@ -103,16 +81,9 @@ void FeedScanner::detectSignature() {
 // Reads UTF-16 from the file and writes it as UTF-8: at least one byte unless the file has ended. A
 // code unit of zero is dropped (the window ends at a zero byte); unpaired surrogates become U+FFFD.
 std::size_t FeedScanner::readUtf16AsUtf8(char* out, std::size_t capacity) {
-    // Two bytes give at most three of UTF-8, and the four of a surrogate pair give four.
+    // Each two bytes give one unit of at most three bytes of UTF-8 (a surrogate pair, four of six).
     const std::size_t readCapacity = capacity / 3 * 2;
-    const bool littleEndian = utf16_ == Utf16Order::LittleEndian;
-    auto unitAt = [this, littleEndian](std::size_t i) -> std::uint32_t {
-        const auto first = static_cast<unsigned char>(utf16Bytes_[i]);
-        const auto second = static_cast<unsigned char>(utf16Bytes_[i + 1]);
-        return littleEndian ? (first | second << 8u) : (first << 8u | second);
-    };
-    std::size_t produced = 0;
-    while (produced == 0) {
+    for (;;) {
         const std::size_t kept = utf16Bytes_.size();
         if (readCapacity <= kept)
             return 0;
@@ -123,30 +94,25 @@ std::size_t FeedScanner::readUtf16AsUtf8(char* out, std::size_t capacity) {
             utf16Bytes_.clear(); // an odd byte or half a surrogate pair at the end is dropped
             return 0;
         }
-        std::size_t i = 0;
-        while (i + 1 < utf16Bytes_.size()) {
-            std::uint32_t codePoint = unitAt(i);
-            std::size_t used = 2;
-            if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
-                if (i + 4 > utf16Bytes_.size())
-                    break; // the second half is not read yet
-                const std::uint32_t low = unitAt(i + 2);
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
-                    used = 4;
-                } else {
-                    codePoint = 0xFFFD;
-                }
-            } else if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) {
-                codePoint = 0xFFFD;
-            }
-            i += used;
-            if (codePoint != 0)
-                produced += PutUtf8(codePoint, out + produced);
+        std::size_t whole = utf16Bytes_.size() & ~std::size_t{1};
+        std::string littleEndian = utf16Bytes_.substr(0, whole);
+        if (utf16_ == Utf16Order::BigEndian) {
+            for (std::size_t i = 0; i < whole; i += 2)
+                std::swap(littleEndian[i], littleEndian[i + 1]);
         }
-        utf16Bytes_.erase(0, i);
+        std::u16string units = Utf16FromBytes(littleEndian);
+        // A first half of a surrogate pair waits for its second half.
+        if (!units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF) {
+            units.pop_back();
+            whole -= 2;
+        }
+        utf16Bytes_.erase(0, whole);
+        std::erase(units, u'\0');
+        const std::string utf8 = utf8Encode(units);
+        std::memcpy(out, utf8.data(), utf8.size());
+        if (!utf8.empty())
+            return utf8.size();
     }
-    return produced;
 }
 
 void FeedScanner::close() {

@@ -116,6 +116,27 @@ TEST(FeedScanner, ReadsUtf16AndSkipsAByteOrderMark) {
     }
     ScannerOver plain("<t>x</t>");
     EXPECT_FALSE(plain->hasUnicodeSignature());
+
+    // Surrogate pairs across the file's read blocks, unpaired halves and zero units.
+    std::u16string many = u"<r>";
+    for (int i = 0; i < 20000; ++i)
+        many += std::u16string(static_cast<std::size_t>(i % 3), u' ') + u"<t>\U0001F600</t>";
+    many += u"<t>";
+    many += {char16_t{0xD800}, u'a', char16_t{0xDC00}, u'b', u'\0', u'c'};
+    many += u"</t>";
+    ScannerOver long16(utf16(many, false, true));
+    EXPECT_EQ(long16.nextTag(), "<r>");
+    for (int i = 0; i < 20000; ++i) {
+        std::u16string text;
+        ASSERT_EQ(long16.nextTag(), "<t>") << i;
+        ASSERT_TRUE(long16->ReadElementText("</t>", FeedEncoding::Utf8, text));
+        ASSERT_EQ(text, u"\U0001F600") << i;
+        ASSERT_EQ(long16.nextTag(), "</t>");
+    }
+    std::u16string text;
+    EXPECT_EQ(long16.nextTag(), "<t>");
+    ASSERT_TRUE(long16->ReadElementText("</t>", FeedEncoding::Utf8, text));
+    EXPECT_EQ(text, u"\uFFFDa\uFFFDbc");
 }
 
 TEST(NextAttributeToken, SplitsAtSpacesAndMarkupCharactersButNotAtQuotes) {
