@@ -1,6 +1,7 @@
 #include "RefreshCommands.h"
 
 #include "net/RefreshChannels.h"
+#include "net/RefreshHelpers.h"
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueGroups.h"
 #include "store/CatalogueItems.h"
@@ -14,7 +15,9 @@
 #include <future>
 #include <iostream>
 #include <mutex>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fv::cli {
 namespace {
@@ -22,13 +25,25 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kRefreshUsage =
-    "usage: feedVoltaCli refresh [--channel INDEX | --group POS] [--background] "
+    "usage: feedVoltaCli refresh [--channel INDEX | --group POS] [--force] [--background] "
     "[--root DIR]";
 // Titles longer than this are cut on the progress line, which must stay on one terminal line.
 constexpr std::size_t kShownTitleLength = 40;
 
+// The text with every control character replaced by "?": what a feed or an address says cannot move the
+// cursor, clear the screen or retitle the terminal.
+std::string Printable(std::string text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            c = '?';
+    }
+    return text;
+}
+
 // Stands in for the main window: merges the new items a run announces as they come (those of the shown
-// channel at once, the others on threads of their own) and keeps whether the run got a connection.
+// channel at once, the others on threads of their own), keeps whether the run got a connection and the
+// channels that failed, each as "channel INDEX (ADDRESS): REASON".
 class MergingReceiver : public RefreshReceiver {
   public:
     explicit MergingReceiver(ChannelCatalogue& catalogue) : catalogue_(catalogue) {}
@@ -45,12 +60,25 @@ class MergingReceiver : public RefreshReceiver {
         if (command == kRefreshFinishedCommand)
             connected_ = parameter == 1;
     }
+    void channelFailed(std::int32_t index, std::u16string_view reason) override {
+        const std::string line = "channel " + std::to_string(index) + " (" +
+                                 utf8Encode(catalogue_.channels[index].url) + "): " + utf8Encode(reason);
+        std::lock_guard<std::mutex> lock(failuresMutex_);
+        failures_.push_back(Printable(line));
+        lastReason_ = Printable(utf8Encode(reason));
+    }
 
     bool connected() const { return connected_; }
+    // Read once the run has ended.
+    const std::vector<std::string>& failures() const { return failures_; }
+    const std::string& lastReason() const { return lastReason_; }
 
   private:
     ChannelCatalogue& catalogue_;
     std::atomic<bool> connected_{false};
+    std::mutex failuresMutex_;
+    std::vector<std::string> failures_;
+    std::string lastReason_;
 };
 
 // The progress window's content on stderr: the bar, done of target channels, the size received and the
@@ -154,6 +182,7 @@ int RefreshCommand(std::vector<std::string> args) {
     std::optional<std::string> channel;
     std::optional<std::string> group;
     bool background = false;
+    bool force = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--channel" && i + 1 < args.size() && !channel && !group)
             channel = args[++i];
@@ -161,6 +190,8 @@ int RefreshCommand(std::vector<std::string> args) {
             group = args[++i];
         else if (args[i] == "--background")
             background = true;
+        else if (args[i] == "--force")
+            force = true;
         else
             return Fail(kRefreshUsage);
     }
@@ -171,7 +202,7 @@ int RefreshCommand(std::vector<std::string> args) {
             return 2;
     }
     ChannelCatalogue& catalogue = *device.catalogue;
-    RefreshRequest request{-1, false, background};
+    RefreshRequest request{-1, false, background, force};
     if (channel || group) {
         const std::int32_t count = channel ? ChannelCount(catalogue) : GroupCount(catalogue);
         const auto index = ParseNumber(channel ? *channel : *group, 0, count - 1);
@@ -180,6 +211,9 @@ int RefreshCommand(std::vector<std::string> args) {
                         " is out of range (" + std::to_string(count) + (channel ? " channels)" : " groups)"));
         request.index = static_cast<std::int32_t>(*index);
         request.group = group.has_value();
+        if (channel && !force && !isDue(catalogue.channels[request.index], GetLocalTime()))
+            std::cerr << "feedVoltaCli: channel " << *channel
+                      << " is not due yet; --force refreshes it anyway\n";
     }
     catalogue.refreshRequest = request;
 
@@ -200,6 +234,8 @@ int RefreshCommand(std::vector<std::string> args) {
     catalogue.backgroundMerges.waitForAll();
     if (receiver.connected() && !SaveSettings(device.settings))
         Fail("cannot write setting.conf");
+    for (const std::string& failure : receiver.failures())
+        std::cerr << "feedVoltaCli: " << failure << '\n';
     if (result == RefreshResult::NotAFeed)
         std::cerr << "feedVoltaCli: a document was not a feed (Error in file struct.)\n";
     else if (result == RefreshResult::ConnectionFailed)
@@ -243,7 +279,10 @@ int AddRefreshedChannel(ChannelCatalogue& catalogue, std::u16string_view url, st
             std::cerr << "feedVoltaCli: " << address << ": Error in file struct.\n";
             return 1;
         }
-        return Fail(messages.describe(receiver.connected() ? "cannot download " + address : "no connection"));
+        if (!receiver.connected())
+            return Fail(messages.describe("no connection"));
+        return Fail(
+            messages.describe("cannot download " + Printable(address) + ": " + receiver.lastReason()));
     }
     if (messages.any())
         return Fail(messages.describe("cannot save the catalogue"));

@@ -9,11 +9,13 @@
 
 namespace fv::cli {
 
-// feedVoltaCli refresh [--channel INDEX | --group POS] [--background]: refreshes every channel that is
-// due (or the one channel, or the channels of the group) on the device root, merging the new items as
-// they come, with a progress bar on stderr unless in the background. Ctrl-C stops the run. The exit code
-// is the run's result: 0, 1 when a document was no feed, 2 without a connection or when a server could
-// not be reached.
+// feedVoltaCli refresh [--channel INDEX | --group POS] [--force] [--background]: refreshes every channel
+// that is due, or with --force every one (or the one channel, or the channels of the group) on the device
+// root, merging the new items as they come, with a progress bar on stderr unless in the background.
+// Ctrl-C stops the run. Each channel that failed is named on stderr with the reason. The exit code is the
+// run's result: 0, 1 when a document was no feed, 2 without a connection or when a server could not be
+// reached, 3 when only other failures came (a refused or looping redirect, a server that does not answer,
+// a limit, a full disk).
 bool IsRefreshCommand(std::string_view command);
 int RunRefreshCommand(std::string_view command, std::vector<std::string> args);
 

@@ -28,7 +28,8 @@ constexpr const char* kUsage = "usage: feedVoltaCli COMMAND [ARGS]\n"
                                "  sort name|custom [--root DIR]\n"
                                "  settings [--json] [--root DIR]\n"
                                "  set KEY VALUE [--root DIR]\n"
-                               "  refresh [--channel INDEX | --group POS] [--background] [--root DIR]\n"
+                               "  refresh [--channel INDEX | --group POS] [--force] [--background]"
+                               " [--root DIR]\n"
                                "  items INDEX [--json] [--root DIR]\n"
                                "  mark INDEX|--all read|unread [--root DIR]\n";
 

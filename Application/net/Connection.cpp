@@ -20,18 +20,18 @@ constexpr std::uint32_t kStatusInProgressBit = 0x1;
 
 } // namespace
 
-std::u16string ConnectionTestUrl() {
+std::u16string ConnectionTestUrl(std::u16string_view fallback) {
     std::u16string url;
     if (GetString(RegistryRoot::LocalMachine, kProgramKey, kConnectionTestUrlValue, url) && !url.empty())
         return url;
-    return std::u16string(kDefaultConnectionTestUrl);
+    return std::u16string(fallback);
 }
 
 ConnectionCheck checkConnection(HttpFetcher& fetcher, bool interactive) {
     if (!fetcher.useProxy())
         return classifyConnectionStatus(EstablishConnection(), interactive);
 
-    switch (fetcher.sendTestRequest(ConnectionTestUrl())) {
+    switch (fetcher.sendTestRequest(fetcher.testUrl())) {
     case DownloadResult::Done:
         return ConnectionCheck::Connected;
     case DownloadResult::ConnectionFailed:

@@ -15,23 +15,24 @@ enum class ConnectionCheck : std::uint8_t {
     Connected = 2,
 };
 
-// HKEY_LOCAL_MACHINE value under the program's key naming the web address that the connection check
-// asks for (and that the proxy test fetches through the proxy); the maker's web site when missing.
+// HKEY_LOCAL_MACHINE value under the program's key naming the web address that the proxy test fetches
+// through the proxy.
 inline constexpr std::u16string_view kConnectionTestUrlValue = u"Connection Test URL";
-inline constexpr std::u16string_view kDefaultConnectionTestUrl = u"http://www.lumvaleworks.com/";
 
 // Shown when the proxy cannot be reached or refuses the request.
 inline constexpr std::u16string_view kProxyErrorText =
     u"Connection is not possible with current connection settings. Check proxy settings.";
 
-// The address of the connection check and the proxy test.
-std::u16string ConnectionTestUrl();
+// The address of the proxy test: the "Connection Test URL" value when set, otherwise fallback (the
+// refresh gives the address of the first channel it fetches), so that no request goes to a host the
+// user did not choose.
+std::u16string ConnectionTestUrl(std::u16string_view fallback);
 
-// Makes sure the device has a network path. With a proxy configured it sends the test request through
-// the proxy; otherwise it asks the connection manager to bring up a connection, waiting at most three
-// seconds. Interactive means that a person is watching: failures are then reported to them (the proxy
-// message, or the connection error report) and the connection gets the user's priority. Callable from
-// the refresh worker and from the progress window's thread at once.
+// Makes sure the device has a network path. With a proxy configured it sends the test request for the
+// fetcher's test address through the proxy; otherwise it asks the connection manager to bring up a
+// connection, waiting at most three seconds. Interactive means that a person is watching: failures are then
+// reported to them (the proxy message, or the connection error report) and the connection gets the user's
+// priority. Callable from the refresh worker and from the progress window's thread at once.
 ConnectionCheck checkConnection(HttpFetcher& fetcher, bool interactive);
 
 // A connection manager status: 0x10 (connected) or 0 (none reported) is Connected, an odd status is

@@ -4,6 +4,8 @@
 #include "text/CodePages.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <curl/curl.h>
 #include <mutex>
 #include <string>
@@ -22,6 +24,7 @@ constexpr long kConnectTimeoutSeconds = 60;
 constexpr long kStallSeconds = 60;
 constexpr long kTestRequestTimeoutSeconds = 20;
 constexpr long kProxyAuthenticationRequired = 407;
+constexpr long kFirstErrorStatus = 400;
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -96,6 +99,16 @@ long ResponseCode(CURL* handle) {
     return code;
 }
 
+// A size in the largest unit that divides it: "64 MB", "512 KB", "1000 bytes".
+std::string SizeText(std::int64_t bytes) {
+    constexpr std::int64_t kKilobyte = 1024;
+    if (bytes > 0 && bytes % (kKilobyte * kKilobyte) == 0)
+        return std::to_string(bytes / (kKilobyte * kKilobyte)) + " MB";
+    if (bytes > 0 && bytes % kKilobyte == 0)
+        return std::to_string(bytes / kKilobyte) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
 struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -114,29 +127,48 @@ struct HttpFetcher::Transfer {
     CURL* handle;
     std::filesystem::path target;
     std::filesystem::path temporary; // the body goes here and is renamed over the target when complete
+    DownloadKind kind;
+    std::int64_t sizeLimit;
+    std::chrono::steady_clock::time_point deadline;
     FileHandle file;
+    std::int64_t bodySize = 0;
     bool bodyStarted = false;
-    bool writeFailed = false;
     bool cancelled = false;
     bool proxyRefused = false;
+    bool errorStatus = false; // a picture or icon answered with an error status
+    bool tooLarge = false;
+    bool timedOut = false;
+    int writeError = 0; // the errno of a failed write, 0 while every write succeeded
 
     static size_t receive(char* data, size_t size, size_t count, void* context) {
         auto& transfer = *static_cast<Transfer*>(context);
         return transfer.store(data, size * count) ? size * count : 0;
     }
 
+    // curl calls it at least once a second, also while it waits for an answer.
     static int progress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         auto& transfer = *static_cast<Transfer*>(context);
         if (transfer.fetcher.cancelled()) {
             transfer.cancelled = true;
             return 1;
         }
+        if (std::chrono::steady_clock::now() > transfer.deadline) {
+            transfer.timedOut = true;
+            return 1;
+        }
         return transfer.fetcher.abortRequested_.load() ? 1 : 0;
     }
+
+    bool failed() const { return errorStatus || tooLarge || timedOut || writeError != 0; }
 
     bool store(const char* data, std::size_t length) {
         if (!bodyStarted && !startBody())
             return false;
+        if (bodySize + static_cast<std::int64_t>(length) > sizeLimit) {
+            tooLarge = true;
+            return false;
+        }
+        bodySize += static_cast<std::int64_t>(length);
         for (std::size_t offset = 0; offset < length; offset += kBlockSize) {
             if (fetcher.cancelled()) {
                 cancelled = true;
@@ -144,21 +176,30 @@ struct HttpFetcher::Transfer {
             }
             const std::size_t block = std::min(kBlockSize, length - offset);
             fetcher.bytesReceived_.fetch_add(static_cast<std::int64_t>(block), std::memory_order_relaxed);
-            if (std::fwrite(data + offset, 1, block, file.get()) != block)
-                writeFailed = true;
+            if (std::fwrite(data + offset, 1, block, file.get()) != block) {
+                writeError = errno;
+                return false;
+            }
         }
         return true;
     }
 
     bool startBody() {
+        const long status = ResponseCode(handle);
         // The proxy's refusal is not the document asked for.
-        if (ResponseCode(handle) == kProxyAuthenticationRequired) {
+        if (status == kProxyAuthenticationRequired) {
             proxyRefused = true;
+            return false;
+        }
+        // An error page is no picture: stored as one it would stand for the picture (or the site's icon,
+        // never fetched again) for good.
+        if (kind != DownloadKind::Document && status >= kFirstErrorStatus) {
+            errorStatus = true;
             return false;
         }
         file = OpenFile(temporary, "wb");
         if (!file) {
-            writeFailed = true;
+            writeError = errno != 0 ? errno : EIO;
             return false;
         }
         bodyStarted = true;
@@ -175,17 +216,73 @@ struct HttpFetcher::Transfer {
     bool commitBody() {
         if (!bodyStarted && !startBody()) // an empty body
             return false;
-        const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+        if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0)
+            writeError = errno != 0 ? errno : EIO;
         file.reset();
-        if (writeFailed || !flushed)
+        if (writeError != 0)
             return false;
         std::error_code error;
         std::filesystem::rename(temporary, target, error);
+        if (error)
+            writeError = error.value();
         return !error;
+    }
+
+    // Why the transfer failed; the result of curl otherwise.
+    DownloadFailure failure(CURLcode code) const {
+        if (tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+            return DownloadFailure::TooLarge;
+        if (timedOut)
+            return DownloadFailure::TooSlow;
+        if (writeError != 0)
+            return DownloadFailure::WriteFailed;
+        if (errorStatus)
+            return DownloadFailure::HttpError;
+        if (proxyRefused || IsConnectionFailure(code))
+            return DownloadFailure::Unreachable;
+        return DownloadFailure::Other;
+    }
+
+    std::string describe(DownloadFailure kindOfFailure, CURLcode code, const char* curlMessage) const {
+        const std::int64_t seconds = fetcher.limits_.transferSeconds;
+        switch (kindOfFailure) {
+        case DownloadFailure::TooLarge:
+            return "larger than the limit of " + SizeText(sizeLimit);
+        case DownloadFailure::TooSlow:
+            return "the transfer took longer than the limit of " + std::to_string(seconds) + " seconds";
+        case DownloadFailure::WriteFailed:
+            return "cannot write " + target.filename().string() + ": " +
+                   std::error_code(writeError, std::generic_category()).message();
+        case DownloadFailure::HttpError:
+            return "the server answered " + std::to_string(ResponseCode(handle));
+        default:
+            break;
+        }
+        if (proxyRefused)
+            return "the proxy refused the request (407)";
+        const std::string detail = *curlMessage != '\0' ? curlMessage : curl_easy_strerror(code);
+        switch (code) {
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return "only http and https addresses are fetched (" + detail + ")";
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+            return "the secure connection failed (" + detail + ")";
+        default:
+            return detail;
+        }
     }
 };
 
-HttpFetcher::HttpFetcher(std::optional<ProxyConfig> proxy) : proxy_(std::move(proxy)) {
+bool failsTheChannel(DownloadFailure failure) {
+    return failure == DownloadFailure::TooLarge || failure == DownloadFailure::TooSlow ||
+           failure == DownloadFailure::WriteFailed;
+}
+
+HttpFetcher::HttpFetcher(std::optional<ProxyConfig> proxy, TransferLimits limits)
+    : proxy_(std::move(proxy)), limits_(limits) {
     InitCurlOnce();
 }
 
@@ -218,14 +315,26 @@ void HttpFetcher::closeHandles() {
 }
 
 DownloadResult HttpFetcher::download(std::u16string_view url, std::u16string_view user,
-                                     std::u16string_view password, const std::filesystem::path& localPath) {
+                                     std::u16string_view password, const std::filesystem::path& localPath,
+                                     DownloadKind kind) {
     std::lock_guard<std::mutex> lock(handleMutex_);
     abortRequested_ = false;
+    lastStatus_ = 0;
+    lastFailure_ = DownloadFailure::Other;
+    lastError_ = "no HTTP client";
     CURL* handle = static_cast<CURL*>(openInternet());
     if (handle == nullptr)
         return lastResult_ = DownloadResult::Failed;
 
-    Transfer transfer{*this, handle, localPath, localPath.string() + ".part", {}};
+    const std::int64_t sizeLimit = limits_.bytesFor(kind);
+    Transfer transfer{*this,
+                      handle,
+                      localPath,
+                      localPath.string() + ".part",
+                      kind,
+                      sizeLimit,
+                      std::chrono::steady_clock::now() + std::chrono::seconds(limits_.transferSeconds),
+                      {}};
     const std::string address = EncodeUrl(url);
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
     if (user.empty()) {
@@ -244,6 +353,8 @@ DownloadResult HttpFetcher::download(std::u16string_view url, std::u16string_vie
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::progress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    // A body announced larger than the limit is refused before it comes.
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sizeLimit));
 
     lastResult_ = perform(transfer);
 
@@ -255,19 +366,29 @@ DownloadResult HttpFetcher::download(std::u16string_view url, std::u16string_vie
 }
 
 DownloadResult HttpFetcher::perform(Transfer& transfer) {
+    char curlMessage[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(transfer.handle, CURLOPT_ERRORBUFFER, curlMessage);
     const CURLcode code = curl_easy_perform(transfer.handle);
+    curl_easy_setopt(transfer.handle, CURLOPT_ERRORBUFFER, nullptr);
+    lastStatus_ = ResponseCode(transfer.handle);
     if (transfer.cancelled) {
         transfer.discardBody();
+        lastFailure_ = DownloadFailure::None;
+        lastError_.clear();
         return DownloadResult::Cancelled;
     }
     // A body that breaks off (the server closes, closeHandles) is kept as far as it came, like one that
-    // ends; whether it is usable is for its reader to decide.
-    if ((code == CURLE_OK || transfer.bodyStarted) && transfer.commitBody())
+    // ends; whether it is usable is for its reader to decide. One stopped by a limit is not.
+    if (!transfer.failed() && (code == CURLE_OK || transfer.bodyStarted) && transfer.commitBody()) {
+        lastFailure_ = DownloadFailure::None;
+        lastError_.clear();
         return DownloadResult::Done;
+    }
     transfer.discardBody();
-    if (transfer.proxyRefused)
-        return DownloadResult::ConnectionFailed;
-    return IsConnectionFailure(code) ? DownloadResult::ConnectionFailed : DownloadResult::Failed;
+    lastFailure_ = transfer.failure(code);
+    lastError_ = transfer.describe(lastFailure_, code, curlMessage);
+    return lastFailure_ == DownloadFailure::Unreachable ? DownloadResult::ConnectionFailed
+                                                        : DownloadResult::Failed;
 }
 
 DownloadResult HttpFetcher::sendTestRequest(std::u16string_view url) const {

@@ -1,6 +1,7 @@
 #include "ItemImageDownloads.h"
 
 #include "store/ItemImages.h"
+#include "text/CodePages.h"
 
 #include <string_view>
 #include <system_error>
@@ -37,17 +38,19 @@ std::size_t ReplaceValue(std::u16string& text, std::size_t position, std::size_t
 
 } // namespace
 
-void loadItemImages(std::u16string& text, const std::filesystem::path& channelFolder, HttpFetcher& fetcher) {
+std::u16string loadItemImages(std::u16string& text, const std::filesystem::path& channelFolder,
+                              HttpFetcher& fetcher) {
     if (channelFolder.empty())
-        return;
+        return {};
     LocalImageNamer names(channelFolder);
-    loadItemImages(text, names, fetcher);
+    return loadItemImages(text, names, fetcher);
 }
 
-void loadItemImages(std::u16string& text, LocalImageNamer& names, HttpFetcher& fetcher) {
+std::u16string loadItemImages(std::u16string& text, LocalImageNamer& names, HttpFetcher& fetcher) {
     const std::filesystem::path& channelFolder = names.channelFolder();
+    std::u16string failure;
     if (text.size() <= kImageTag.size())
-        return;
+        return failure;
     std::size_t i = 0;
     // The text grows only when a reference is longer than the address it replaces.
     while (i + 3 < text.size()) {
@@ -63,20 +66,23 @@ void loadItemImages(std::u16string& text, LocalImageNamer& names, HttpFetcher& f
         }
         const std::filesystem::path localPath = channelFolder / name;
         const std::size_t position = i + start;
-        const DownloadResult result =
-            fetcher.download(std::u16string_view(text).substr(position, length), u"", u"", localPath);
+        const std::u16string_view address = std::u16string_view(text).substr(position, length);
+        const DownloadResult result = fetcher.download(address, u"", u"", localPath, DownloadKind::Picture);
         if (fetcher.cancelled()) {
             // A picture that arrived whole just before the cancel is referenced nowhere.
             if (result == DownloadResult::Done) {
                 std::error_code ignored;
                 std::filesystem::remove(localPath, ignored);
             }
-            return;
+            return failure;
         }
         if (result == DownloadResult::Done)
             length = ReplaceValue(text, position, length, std::u16string(kLocalImagePrefix) + name);
+        else if (failure.empty() && failsTheChannel(fetcher.lastFailure()))
+            failure = u"picture " + std::u16string(address) + u": " + utf8Decode(fetcher.lastError());
         i = position + length;
     }
+    return failure;
 }
 
 } // namespace fv

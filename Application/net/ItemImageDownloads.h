@@ -7,18 +7,22 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace fv {
 
 // Downloads the picture of every "<img" tag of an item's description into channelFolder under the next
 // free local name and replaces the picture's address in the text by "-?-" and that name. A picture that
 // cannot be downloaded keeps its address. When the refresh is cancelled during a download, the walk stops
-// and the text stays as it was before that download.
-void loadItemImages(std::u16string& text, const std::filesystem::path& channelFolder, HttpFetcher& fetcher);
-void loadItemImages(std::u16string& text, LocalImageNamer& names, HttpFetcher& fetcher);
+// and the text stays as it was before that download. Returns the first picture download that fails the
+// channel (failsTheChannel: over a limit, or not written), as the address and the reason; empty when
+// none did.
+std::u16string loadItemImages(std::u16string& text, const std::filesystem::path& channelFolder,
+                              HttpFetcher& fetcher);
+std::u16string loadItemImages(std::u16string& text, LocalImageNamer& names, HttpFetcher& fetcher);
 
 // What the refresh hands to the feed readers: the run's cancel byte and picture downloads, both through
-// the run's fetcher.
+// the run's fetcher. It keeps the first picture download that fails the channel, until taken.
 class FetcherImageLoader : public ItemImageLoader {
   public:
     explicit FetcherImageLoader(HttpFetcher& fetcher) : fetcher_(fetcher) {}
@@ -26,13 +30,18 @@ class FetcherImageLoader : public ItemImageLoader {
     void loadItemImages(std::u16string& description, const std::filesystem::path& channelFolder) override {
         if (!names_ || names_->channelFolder() != channelFolder)
             names_.emplace(channelFolder);
-        fv::loadItemImages(description, *names_, fetcher_);
+        std::u16string failed = fv::loadItemImages(description, *names_, fetcher_);
+        if (failure_.empty())
+            failure_ = std::move(failed);
     }
+    // The first failure since the last call (see loadItemImages); empty when none.
+    std::u16string takeFailure() { return std::exchange(failure_, {}); }
 
   private:
     HttpFetcher& fetcher_;
     // The pictures of one reading go to one folder; their names continue where the last one left off.
     std::optional<LocalImageNamer> names_;
+    std::u16string failure_;
 };
 
 } // namespace fv

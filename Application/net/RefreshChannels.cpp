@@ -9,6 +9,7 @@
 #include "store/Catalogue.h"
 #include "store/CatalogueStorage.h"
 #include "store/StorageLocation.h"
+#include "text/CodePages.h"
 
 #include <chrono>
 #include <mutex>
@@ -38,6 +39,7 @@ struct RunScope {
     bool groupOnly = false;              // only the channels of the requested group
     std::optional<std::int32_t> groupId; // that group's id; none when the group does not exist
     std::int32_t targetCount = 0;
+    bool force = false; // channels that are not due are taken too
 
     bool includes(const ChannelRecord& channel) const {
         return !groupOnly || (groupId && channel.groupId == *groupId);
@@ -46,6 +48,7 @@ struct RunScope {
 
 RunScope ScopeOfRequest(const ChannelCatalogue& catalogue, const RefreshRequest& request) {
     RunScope scope;
+    scope.force = request.force;
     if (request.group) {
         scope.groupOnly = true;
         if (request.index >= 0 && request.index < GroupCount(catalogue))
@@ -60,6 +63,18 @@ RunScope ScopeOfRequest(const ChannelCatalogue& catalogue, const RefreshRequest&
         scope.targetCount = 1;
     }
     return scope;
+}
+
+// The address of the first channel the run fetches, else of the catalogue's first channel: the proxy
+// test asks for it unless the test address is set.
+std::u16string FirstChannelUrl(const ChannelCatalogue& catalogue, const RunScope& scope) {
+    if (scope.oneChannel && scope.index < ChannelCount(catalogue))
+        return catalogue.channels[scope.index].url;
+    for (const ChannelRecord& channel : catalogue.channels) {
+        if (!scope.oneChannel && scope.includes(channel))
+            return channel.url;
+    }
+    return catalogue.channels.empty() ? std::u16string() : catalogue.channels.front().url;
 }
 
 // Brings up a connection: a connection still pending is waited for while somebody watches, up to a
@@ -78,13 +93,6 @@ bool Connect(HttpFetcher& fetcher, const RefreshRun& run, bool interactive) {
         if (attempt > kMaxConnectionAttempts || run.cancelRequested())
             return false;
     }
-}
-
-// The channel was refreshed before, and its minimum interval has not passed since: it is not due. A
-// channel refreshed less than a full minute ago is never due.
-bool RefreshedRecently(const ChannelRecord& channel, const SystemTime& now) {
-    const std::int64_t elapsed = minutesBetween(channel.lastRefresh, now);
-    return channel.lastRefresh.year != 0 && elapsed >= 0 && elapsed <= channel.refreshInterval;
 }
 
 // A ttl of the feed becomes the channel's last ttl; a minimum interval that followed the old ttl follows
@@ -139,10 +147,17 @@ class ChannelRefreshRun {
     // Whether the channel at k is due and in the scope; what the run needs of it when it is.
     Turn takeChannel(std::int32_t k, const RunScope& scope, ChannelWork& work);
     Step refreshChannel(std::int32_t k, const RunScope& scope);
+    // Reads the downloaded document and fetches the icon when the channel has none.
+    Step readChannel(std::int32_t k, const ChannelWork& work, const RunScope& scope,
+                     const std::filesystem::path& documentPath, const std::filesystem::path& iconPath);
     // Records what the reading gave; false when the document was no feed and the run is to stop.
     bool finishChannel(std::int32_t k, const ChannelWork& work, const RunScope& scope,
                        const FeedReading* reading);
     void updateReadState(std::int32_t index, RefreshMode mode, bool hasNew);
+    // Tells the receiver that the channel failed, and why; a run that went well so far has failed
+    // channels from now on.
+    void reportFailure(std::int32_t k, const ChannelWork& work, const std::u16string& reason);
+    std::u16string fetcherError() const { return utf8Decode(fetcher_.lastError()); }
 
     ChannelCatalogue& catalogue_;
     RefreshReceiver& receiver_;
@@ -184,7 +199,7 @@ ChannelRefreshRun::Turn ChannelRefreshRun::takeChannel(std::int32_t k, const Run
     ChannelRecord& channel = catalogue_.channels[k];
     if (channel.refreshInterval == 0)
         channel.refreshInterval = channel.lastTtl;
-    if (RefreshedRecently(channel, GetLocalTime()) || !scope.includes(channel))
+    if ((!scope.force && !isDue(channel, GetLocalTime())) || !scope.includes(channel))
         return Turn::Skip;
     work.folderName = channel.folderName;
     work.url = channel.url;
@@ -220,26 +235,48 @@ ChannelRefreshRun::Step ChannelRefreshRun::refreshChannel(std::int32_t k, const 
         return Step::Stop;
 
     if (downloaded == DownloadResult::Done) {
-        FeedReading reading;
-        reading.mode = work.mode;
-        reading.loadImages = loadImages_;
-        reading.loader = &imageLoader_;
-        reading.wantTitle = work.takeTitleFromFeed;
-        reading.title = work.title;
-        const bool accepted = readChannelDocument(documentPath, reading).has_value();
-        // A reader stopped by the cancel byte has not judged the document.
-        if (run_.cancelRequested())
+        if (readChannel(k, work, scope, documentPath, iconPath) == Step::Stop)
             return Step::Stop;
-        if (accepted && !fileExists(iconPath))
-            fetcher_.download(siteRoot(work.url) + u"/favicon.ico", work.user, work.password, iconPath);
-        if (!finishChannel(k, work, scope, accepted ? &reading : nullptr))
-            return Step::Stop;
-    } else if (downloaded == DownloadResult::ConnectionFailed ||
-               (downloaded == DownloadResult::Failed && purpose_ == RefreshPurpose::NewChannel)) {
-        result_ = RefreshResult::ConnectionFailed;
+    } else {
+        reportFailure(k, work, fetcherError());
+        if (downloaded == DownloadResult::ConnectionFailed || purpose_ == RefreshPurpose::NewChannel)
+            result_ = RefreshResult::ConnectionFailed;
     }
     run_.countDone();
     return Step::Next;
+}
+
+ChannelRefreshRun::Step ChannelRefreshRun::readChannel(std::int32_t k, const ChannelWork& work,
+                                                       const RunScope& scope,
+                                                       const std::filesystem::path& documentPath,
+                                                       const std::filesystem::path& iconPath) {
+    const long status = fetcher_.lastStatus();
+    FeedReading reading;
+    reading.mode = work.mode;
+    reading.loadImages = loadImages_;
+    reading.loader = &imageLoader_;
+    reading.wantTitle = work.takeTitleFromFeed;
+    reading.title = work.title;
+    imageLoader_.takeFailure();
+    const bool accepted = readChannelDocument(documentPath, reading).has_value();
+    // A reader stopped by the cancel byte has not judged the document.
+    if (run_.cancelRequested())
+        return Step::Stop;
+    std::u16string failure = imageLoader_.takeFailure();
+    if (accepted && !fileExists(iconPath)) {
+        const DownloadResult icon = fetcher_.download(siteRoot(work.url) + u"/favicon.ico", work.user,
+                                                      work.password, iconPath, DownloadKind::Icon);
+        if (icon != DownloadResult::Done && failure.empty() && failsTheChannel(fetcher_.lastFailure()))
+            failure = u"favicon.ico: " + fetcherError();
+    }
+    if (!accepted) {
+        failure = u"not a feed";
+        if (status >= 400)
+            failure += u" (the server answered " + utf8Decode(std::to_string(status)) + u")";
+    }
+    if (!failure.empty())
+        reportFailure(k, work, failure);
+    return finishChannel(k, work, scope, accepted ? &reading : nullptr) ? Step::Next : Step::Stop;
 }
 
 bool ChannelRefreshRun::finishChannel(std::int32_t k, const ChannelWork& work, const RunScope& scope,
@@ -274,6 +311,15 @@ bool ChannelRefreshRun::finishChannel(std::int32_t k, const ChannelWork& work, c
     return true;
 }
 
+void ChannelRefreshRun::reportFailure(std::int32_t k, const ChannelWork& work, const std::u16string& reason) {
+    CatalogueLock lock(catalogue_.structureLock);
+    if (result_ == RefreshResult::Success)
+        result_ = RefreshResult::SomeChannelsFailed;
+    const std::int32_t index = FindChannel(catalogue_, k, work);
+    if (index >= 0)
+        receiver_.channelFailed(index, reason);
+}
+
 void ChannelRefreshRun::updateReadState(std::int32_t index, RefreshMode mode, bool hasNew) {
     ChannelRecord& channel = catalogue_.channels[index];
     if (channel.allRead || mode == RefreshMode::ClearAll) {
@@ -297,6 +343,7 @@ RefreshResult refreshChannels(ChannelCatalogue& catalogue, RefreshReceiver& rece
     RefreshRequest request;
     RunScope scope;
     std::optional<ProxyConfig> proxy;
+    std::u16string testUrl;
     bool noChannels = false;
     {
         // Taken before runStartMutex: AddChannel holds the catalogue when it refreshes.
@@ -304,6 +351,7 @@ RefreshResult refreshChannels(ChannelCatalogue& catalogue, RefreshReceiver& rece
         request = catalogue.refreshRequest;
         scope = ScopeOfRequest(catalogue, request);
         proxy = ProxyFromSettings(catalogue.settings);
+        testUrl = ConnectionTestUrl(FirstChannelUrl(catalogue, scope));
         noChannels = ChannelCount(catalogue) == 0;
     }
     const bool hidden = request.background || !interactive;
@@ -316,7 +364,8 @@ RefreshResult refreshChannels(ChannelCatalogue& catalogue, RefreshReceiver& rece
         receiver.sendCommand(kRefreshFinishedCommand, 0);
         return RefreshResult::Success;
     }
-    HttpFetcher fetcher(std::move(proxy));
+    HttpFetcher fetcher(std::move(proxy), TransferLimitsFromRegistry());
+    fetcher.setTestUrl(std::move(testUrl));
     std::optional<RefreshRun> run(std::in_place, fetcher, observer, hidden);
     start.unlock();
     fetcher.setCancelFlag(&run->cancelFlag());

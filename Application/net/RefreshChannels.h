@@ -17,8 +17,10 @@ struct ChannelCatalogue;
 // How a refresh run ended.
 enum class RefreshResult : std::uint8_t {
     Success = 0,
-    NotAFeed = 1,         // a downloaded document was no feed that any reader accepted
-    ConnectionFailed = 2, // no connection (nothing was downloaded), or a server could not be reached
+    NotAFeed = 1,           // a downloaded document was no feed that any reader accepted
+    ConnectionFailed = 2,   // no connection (nothing was downloaded), or a server could not be reached
+    SomeChannelsFailed = 3, // none of the above, but a channel's download failed otherwise (each one was
+                            // told to the receiver)
 };
 
 // Which refresh: the one the catalogue's refresh request names, or the first refresh of the channel that
@@ -26,12 +28,13 @@ enum class RefreshResult : std::uint8_t {
 // fails in any way is a failure of the connection: the address cannot be used.
 enum class RefreshPurpose : std::uint8_t { Request, NewChannel };
 
-// Brings the channels of the catalogue's refresh request up to date: each one that is due is downloaded
-// into its folder as channel.xml, read into new_items.dt by the first reader that accepts it, and gets
-// its site's favicon.ico, its last refresh time and its ttl. The receiver hears of new items and read
-// states as they come and of the end of the run; the observer shows the run unless it runs hidden (the
-// request's background flag, or a receiver nobody sees). While a run is in progress, another refresh only
-// shows that run again. The channel records are saved at the end.
+// Brings the channels of the catalogue's refresh request up to date: each one that is due (every one
+// with the request's force flag) is downloaded into its folder as channel.xml, read into new_items.dt by
+// the first reader that accepts it, and gets its site's favicon.ico, its last refresh time and its ttl.
+// The receiver hears of new items, read states and channels that failed as they come and of the end of
+// the run; the observer shows the run unless it runs hidden (the request's background flag, or a
+// receiver nobody sees). While a run is in progress, another refresh only shows that run again. The
+// channel records are saved at the end.
 RefreshResult refreshChannels(ChannelCatalogue& catalogue, RefreshReceiver& receiver,
                               RefreshRunObserver* observer, RefreshPurpose purpose = RefreshPurpose::Request);
 

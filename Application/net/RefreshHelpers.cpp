@@ -21,6 +21,12 @@ std::int64_t minutesBetween(const SystemTime& earlier, const SystemTime& later) 
     return seconds / 60;
 }
 
+bool isDue(const ChannelRecord& channel, const SystemTime& now) {
+    const std::int64_t elapsed = minutesBetween(channel.lastRefresh, now);
+    const std::int32_t interval = channel.refreshInterval != 0 ? channel.refreshInterval : channel.lastTtl;
+    return channel.lastRefresh.year == 0 || elapsed < 0 || elapsed > interval;
+}
+
 std::u16string siteRoot(std::u16string_view url, std::size_t limit) {
     std::size_t end = url.size();
     for (std::size_t i = 0; i < url.size(); ++i) {

@@ -15,6 +15,10 @@ namespace fv {
 // file time; a time that is no valid date counts as the start of the file-time epoch.
 std::int64_t minutesBetween(const SystemTime& earlier, const SystemTime& later);
 
+// The channel was never refreshed, or its minimum interval (its last ttl while the interval is 0) has
+// passed since it was. A channel refreshed less than a full minute ago is never due.
+bool isDue(const ChannelRecord& channel, const SystemTime& now);
+
 // Scheme, host and port of url: the text before the first "/" that stands alone (no "/" directly before
 // or after it); the whole url when it has none. A result that would not fit limit characters (the
 // terminating zero counted) is cut to fit and ends in "..." instead.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace fv {
 
@@ -20,6 +21,11 @@ class RefreshReceiver {
     virtual void postCommand(std::uint16_t command, std::int32_t parameter) = 0;
     // The run waits until the receiver has acted on the command.
     virtual void sendCommand(std::uint16_t command, std::int32_t parameter) = 0;
+    // The channel at index could not be refreshed, or only in part: its download failed, it was no feed,
+    // or a picture or its icon went over a limit. reason says why, in words for the user. The run holds
+    // the catalogue during the call, so index names that channel until the call returns; the run goes
+    // on with the next channel.
+    virtual void channelFailed(std::int32_t index, std::u16string_view reason) = 0;
 };
 
 } // namespace fv

@@ -18,6 +18,7 @@ struct RefreshRequest {
     std::int32_t index = 0; // channel index, or group position with the group flag
     bool group = false;
     bool background = false;
+    bool force = false; // the channels are fetched even when they are not due
 };
 
 // The in-memory owner of the groups and channels, in their current order, and of the items of the

@@ -3,6 +3,9 @@
 
 #include "../net/RefreshFeedSite.h"
 #include "TempDir.h"
+#include "net/TransferLimits.h"
+#include "registry/Registry.h"
+#include "store/StorageLocation.h"
 
 #include <chrono>
 #include <csignal>
@@ -88,6 +91,13 @@ class RefreshCommandsTest : public testing::Test {
         const RunResult result = run(std::move(args));
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return result.out;
+    }
+
+    // Sets a registry value of the program on the device root, as an administrator would.
+    void setLimit(std::u16string_view name, std::uint32_t value) {
+        setenv("FEEDVOLTA_DEVICE_ROOT", root.c_str(), 1);
+        ASSERT_TRUE(fv::SetDword(fv::RegistryRoot::LocalMachine, fv::kProgramKey, name, value));
+        unsetenv("FEEDVOLTA_DEVICE_ROOT");
     }
 
     fs::path channelFolder(const std::string& name) const {
@@ -209,6 +219,76 @@ TEST_F(RefreshCommandsTest, RefreshTakesWhatIsDueAndTellsHowItWent) {
         EXPECT_EQ(result.exitCode, 2) << wrong[1];
         EXPECT_TRUE(result.err.starts_with("feedVoltaCli: ")) << result.err;
     }
+}
+
+// Every way a download can fail names its channel with the reason; a run that got a connection and
+// lost no server then exits 3.
+TEST_F(RefreshCommandsTest, EveryChannelThatFailedIsNamedWithTheReason) {
+    setLimit(fv::kTransferTimeLimitValue, 2);
+    setLimit(fv::kDocumentSizeLimitValue, 2000);
+    site.serve("/good", RssDocument("Good", {{"G1"}}));
+    site.serve("/large", RssDocument("Large", {{"L1", std::string(2000, 'x')}}));
+    LocalServer redirects;
+    redirects.server().Get("/loop", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/loop");
+    });
+    redirects.server().Get("/to-file", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("file:///etc/passwd");
+    });
+    redirects.server().Get("/to-https", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("https://127.0.0.1:" + std::to_string(redirects.port()) + "/good");
+    });
+    redirects.start();
+    const SilentPort silent;
+    struct Case {
+        std::string url;
+        std::string reason; // empty: refreshed
+    };
+    const Case cases[] = {
+        {Utf8(site.url("/good")), ""},
+        {Utf8(redirects.url("/loop")), "Maximum (10) redirects followed"},
+        {Utf8(redirects.url("/to-file")), "only http and https addresses are fetched ("},
+        {Utf8(redirects.url("/to-https")), "the secure connection failed ("},
+        {silent.url("/feed"), "the transfer took longer than the limit of 2 seconds"},
+        {Utf8(site.url("/good?on-a-full-disk")), "cannot write channel.xml: No space left on device"},
+        {Utf8(site.url("/large")), "larger than the limit of 2000 bytes"},
+    };
+    for (const Case& c : cases)
+        output({"add", c.url, "--no-refresh"});
+    // Every write of the sixth channel's document fails as on a full disk.
+    fs::create_directories(channelFolder("channel6"));
+    fs::create_symlink("/dev/full", channelFolder("channel6") / "channel.xml.part");
+
+    RunResult result = run({"refresh", "--background"});
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const std::string named = "feedVoltaCli: channel " + std::to_string(k) + " (" + cases[k].url + "): ";
+        EXPECT_EQ(Contains(result.err, named + cases[k].reason), !cases[k].reason.empty()) << result.err;
+    }
+    EXPECT_EQ(output({"items", "0"}), "0\t\tG1\thttp://example.com/G1\n");
+
+    // A server that cannot be reached is named too, and the exit code keeps its meaning.
+    const RefusingPort refused;
+    output({"add", refused.url("/feed"), "--no-refresh"});
+    result = run({"refresh", "--channel", "7"});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_TRUE(
+        Contains(result.err, "feedVoltaCli: channel 7 (" + refused.url("/feed") + "): Failed to connect"))
+        << result.err;
+    EXPECT_TRUE(Contains(result.err, "a server could not be reached")) << result.err;
+}
+
+TEST_F(RefreshCommandsTest, ForceRefreshesAChannelThatIsNotDue) {
+    site.serve("/feed", RssDocument("Feed", {{"I1"}}));
+    output({"add", Utf8(site.url("/feed"))});
+    RunResult result = run({"refresh", "--channel", "0"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.err, "channel 0 is not due yet; --force refreshes it anyway")) << result.err;
+    EXPECT_EQ(site.requests("/feed"), 1);
+    result = run({"refresh", "--channel", "0", "--force"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_FALSE(Contains(result.err, "not due")) << result.err;
+    EXPECT_EQ(site.requests("/feed"), 2);
 }
 
 TEST_F(RefreshCommandsTest, CtrlCStopsTheRun) {

@@ -92,6 +92,7 @@ TEST_F(ConnectionTest, AProxyThatCannotBeReachedIsReportedOnlyToSomeoneWatching)
     ScopedVariable status("FEEDVOLTA_CONNECTION_STATUS", "0x10");
     for (const std::u16string server : {u"127.0.0.1", u""}) { // a refused port, a proxy without a name
         HttpFetcher fetcher(ProxyConfig{server, closedProxy.port(), u"feeder", u"s3cret"});
+        fetcher.setTestUrl(u"http://127.0.0.1/feed.xml");
         const std::size_t shown = messages().size();
         EXPECT_EQ(checkConnection(fetcher, false), ConnectionCheck::NotConnected);
         EXPECT_EQ(messages().size(), shown);
@@ -101,11 +102,11 @@ TEST_F(ConnectionTest, AProxyThatCannotBeReachedIsReportedOnlyToSomeoneWatching)
     }
 }
 
-TEST_F(ConnectionTest, TheTestAddressIsASettingWithTheMakersSiteAsItsDefault) {
-    EXPECT_EQ(ConnectionTestUrl(), kDefaultConnectionTestUrl);
+TEST_F(ConnectionTest, TheTestAddressIsASettingWithTheGivenAddressAsItsDefault) {
+    EXPECT_EQ(ConnectionTestUrl(u"http://feeds.example/rss"), u"http://feeds.example/rss");
     ASSERT_TRUE(SetString(RegistryRoot::LocalMachine, kProgramKey, kConnectionTestUrlValue,
                           u"http://127.0.0.1:8080/"));
-    EXPECT_EQ(ConnectionTestUrl(), u"http://127.0.0.1:8080/");
+    EXPECT_EQ(ConnectionTestUrl(u"http://feeds.example/rss"), u"http://127.0.0.1:8080/");
 }
 
 TEST_F(ConnectionTest, CradledFromTheRegistryElseFromTheOnlyRemoteAccessLink) {

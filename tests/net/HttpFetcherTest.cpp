@@ -277,6 +277,139 @@ TEST_F(HttpFetcherTest, AnHttpsServerWithAnUntrustedCertificateFails) {
     EXPECT_EQ(ReadFileBytes(target()), "earlier document");
 }
 
+TEST_F(HttpFetcherTest, PicturesAndIconsAnsweredWithAnErrorAreNotStored) {
+    local.start();
+    for (const DownloadKind kind : {DownloadKind::Picture, DownloadKind::Icon}) {
+        for (const std::string status : {"404", "500"}) {
+            SCOPED_TRACE(status);
+            WriteFileBytes(target(), "earlier picture");
+            EXPECT_EQ(fetcher.download(local.url("/status/" + status), u"", u"", target(), kind),
+                      DownloadResult::Failed);
+            EXPECT_EQ(fetcher.lastFailure(), DownloadFailure::HttpError);
+            EXPECT_EQ(fetcher.lastError(), "the server answered " + status);
+            EXPECT_EQ(ReadFileBytes(target()), "earlier picture");
+            EXPECT_FALSE(fs::exists(partialFile()));
+        }
+        EXPECT_EQ(fetcher.download(local.url("/status/200"), u"", u"", target(), kind), DownloadResult::Done);
+        EXPECT_EQ(ReadFileBytes(target()), "page 200");
+    }
+}
+
+// Each kind has its own size limit; a body over it is refused whether its length is announced or not.
+TEST_F(HttpFetcherTest, ABodyOverTheLimitOfItsKindIsStoppedAndLeavesNothing) {
+    local.server().Get(R"(/(\d+)/(sized|chunked))",
+                       [](const httplib::Request& request, httplib::Response& response) {
+                           const std::string body(std::stoul(request.matches[1]), 'x');
+                           if (request.matches[2] == "sized") {
+                               response.set_content(body, "application/octet-stream");
+                               return;
+                           }
+                           response.set_chunked_content_provider("application/octet-stream",
+                                                                 [body](size_t, httplib::DataSink& sink) {
+                                                                     sink.write(body.data(), body.size());
+                                                                     sink.done();
+                                                                     return true;
+                                                                 });
+                       });
+    local.start();
+    HttpFetcher limited(std::nullopt, TransferLimits{2000, 1000, 100, 60});
+    struct Case {
+        DownloadKind kind;
+        const char* path;
+        bool stored;
+        const char* error;
+    };
+    const Case cases[] = {
+        {DownloadKind::Document, "/2000/sized", true, ""},
+        {DownloadKind::Document, "/2001/sized", false, "larger than the limit of 2000 bytes"},
+        {DownloadKind::Document, "/5000/chunked", false, "larger than the limit of 2000 bytes"},
+        {DownloadKind::Picture, "/1000/chunked", true, ""},
+        {DownloadKind::Picture, "/1001/chunked", false, "larger than the limit of 1000 bytes"},
+        {DownloadKind::Icon, "/101/sized", false, "larger than the limit of 100 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        WriteFileBytes(target(), "earlier");
+        EXPECT_EQ(limited.download(local.url(c.path), u"", u"", target(), c.kind),
+                  c.stored ? DownloadResult::Done : DownloadResult::Failed);
+        EXPECT_EQ(limited.lastFailure(), c.stored ? DownloadFailure::None : DownloadFailure::TooLarge);
+        EXPECT_EQ(limited.lastError(), c.error);
+        EXPECT_EQ(ReadFileBytes(target()).size(), c.stored ? std::stoul(c.path + 1) : 7u);
+        EXPECT_FALSE(fs::exists(partialFile()));
+    }
+    EXPECT_EQ(TransferLimits{}.bytesFor(DownloadKind::Document), 64 * 1024 * 1024);
+}
+
+// The time limit holds however the server spends it: sending a byte now and then, or nothing at all.
+TEST_F(HttpFetcherTest, ATransferLongerThanTheTimeLimitIsStopped) {
+    local.server().Get("/trickle.xml", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/xml", [&](size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(100ms);
+            return sink.write("x", 1);
+        });
+    });
+    local.start();
+    const SilentPort silent;
+    HttpFetcher limited(std::nullopt, TransferLimits{1 << 20, 1 << 20, 1 << 20, 1});
+    for (const std::u16string& address : {local.url("/trickle.xml"), Ascii16(silent.url("/feed.xml"))}) {
+        WriteFileBytes(target(), "earlier document");
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(limited.download(address, u"", u"", target()), DownloadResult::Failed);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, kGenerousBound);
+        EXPECT_EQ(limited.lastFailure(), DownloadFailure::TooSlow);
+        EXPECT_EQ(limited.lastError(), "the transfer took longer than the limit of 1 seconds");
+        EXPECT_EQ(ReadFileBytes(target()), "earlier document");
+        EXPECT_FALSE(fs::exists(partialFile()));
+    }
+}
+
+TEST_F(HttpFetcherTest, AFailureSaysWhy) {
+    local.server().Get("/loop", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/loop");
+    });
+    local.server().Get("/to-file", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("file:///etc/passwd");
+    });
+    local.server().Get("/to-https", [&](const httplib::Request&, httplib::Response& response) {
+        // A TLS handshake with a plain HTTP server fails.
+        response.set_redirect("https://127.0.0.1:" + std::to_string(local.port()) + "/feed.xml");
+    });
+    local.start();
+    const RefusingPort refused;
+    // A file the disk refuses to hold: every write to /dev/full fails as on a full disk.
+    ASSERT_TRUE(fs::exists("/dev/full"));
+    const fs::path fullDisk = dir / "full" / "channel.xml";
+    fs::create_directories(fullDisk.parent_path());
+    fs::create_symlink("/dev/full", fullDisk.string() + ".part");
+    struct Case {
+        std::u16string address;
+        fs::path target;
+        DownloadResult result;
+        DownloadFailure failure;
+        const char* error;
+    };
+    const Case cases[] = {
+        {local.url("/loop"), target(), DownloadResult::Failed, DownloadFailure::Other, "redirects"},
+        {local.url("/to-file"), target(), DownloadResult::Failed, DownloadFailure::Other,
+         "only http and https addresses are fetched"},
+        {local.url("/to-https"), target(), DownloadResult::Failed, DownloadFailure::Other,
+         "the secure connection failed"},
+        {Ascii16(refused.url("/feed.xml")), target(), DownloadResult::ConnectionFailed,
+         DownloadFailure::Unreachable, "Failed to connect"},
+        {local.url("/status/200"), fullDisk, DownloadResult::Failed, DownloadFailure::WriteFailed,
+         "cannot write channel.xml: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.address.begin(), c.address.end()));
+        EXPECT_EQ(fetcher.download(c.address, u"", u"", c.target), c.result);
+        EXPECT_EQ(fetcher.lastFailure(), c.failure);
+        EXPECT_NE(fetcher.lastError().find(c.error), std::string::npos) << fetcher.lastError();
+        EXPECT_FALSE(fs::exists(c.target));
+    }
+    EXPECT_FALSE(fs::exists(fullDisk.string() + ".part"));
+    EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
 TEST(ProxyFromSettingsTest, TakesTheProxyOnlyWhenTheOptionIsOn) {
     AppSettings settings;
     settings.proxyServer = u"proxy.example";

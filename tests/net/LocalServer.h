@@ -56,28 +56,42 @@ class LocalServer {
     std::thread thread_;
 };
 
-// A port on 127.0.0.1 that refuses connections: bound, never listening, held for the object's life.
-class RefusingPort {
+// A free port on 127.0.0.1 held for the object's life. Not listening, it refuses connections; listening,
+// it takes them and never answers (nothing accepts them).
+class LoopbackPort {
   public:
-    RefusingPort() {
+    explicit LoopbackPort(bool listening) {
         socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        if (listening)
+            ::listen(socket_, 8);
         socklen_t length = sizeof address;
         ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
     }
-    ~RefusingPort() { ::close(socket_); }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
+    ~LoopbackPort() { ::close(socket_); }
+    LoopbackPort(const LoopbackPort&) = delete;
+    LoopbackPort& operator=(const LoopbackPort&) = delete;
 
     int port() const { return port_; }
+    std::string url(std::string_view target) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + std::string(target);
+    }
 
   private:
     int socket_ = -1;
     int port_ = 0;
+};
+
+struct RefusingPort : LoopbackPort {
+    RefusingPort() : LoopbackPort(false) {}
+};
+
+struct SilentPort : LoopbackPort {
+    SilentPort() : LoopbackPort(true) {}
 };
 
 // Holds server handlers back until the test opens it; a handler never waits longer than a minute, so a

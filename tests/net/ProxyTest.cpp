@@ -30,8 +30,6 @@ class ProxyTest : public DeviceRootFixture {
                                 response.set_content("<rss/>", "text/xml");
                             });
         origin.start();
-        ASSERT_TRUE(SetString(RegistryRoot::LocalMachine, kProgramKey, kConnectionTestUrlValue,
-                              origin.url("/feed.xml")));
     }
 
     ProxyConfig proxyWith(std::u16string user, std::u16string password) const {
@@ -47,6 +45,7 @@ class ProxyTest : public DeviceRootFixture {
 
 TEST_F(ProxyTest, WithItsCredentialsTheDocumentComesThroughTheProxy) {
     HttpFetcher fetcher(proxyWith(u"feeder", u"s3cret"));
+    fetcher.setTestUrl(origin.url("/feed.xml"));
     EXPECT_EQ(fetcher.download(origin.url("/feed.xml"), u"", u"", target()), DownloadResult::Done);
     EXPECT_EQ(ReadFileBytes(target()), "<rss/>");
     EXPECT_NE(via.find("tinyproxy"), std::string::npos) << via;
@@ -57,6 +56,7 @@ TEST_F(ProxyTest, WithItsCredentialsTheDocumentComesThroughTheProxy) {
 
 TEST_F(ProxyTest, WithoutCredentialsTheProxyRefusesAndTheUserIsToldOnce) {
     HttpFetcher fetcher(proxyWith(u"", u""));
+    fetcher.setTestUrl(origin.url("/feed.xml"));
     WriteFileBytes(target(), "earlier document");
     EXPECT_EQ(fetcher.download(origin.url("/feed.xml"), u"", u"", target()),
               DownloadResult::ConnectionFailed);

@@ -5,6 +5,9 @@
 #include "../store/DeviceRootFixture.h"
 #include "DeviceRoot.h"
 #include "RefreshFeedSite.h"
+#include "TinyProxy.h"
+#include "net/Connection.h"
+#include "registry/Registry.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueChannels.h"
@@ -39,6 +42,10 @@ void PrintTo(const Command& command, std::ostream* out) {
     *out << (command.sent ? "sent " : "posted ") << command.command << "(" << command.parameter << ")";
 }
 
+std::string Utf8Url(const std::u16string& url) {
+    return std::string(url.begin(), url.end()); // the addresses here are ASCII
+}
+
 // Stands in for the main window: records the commands and merges the new items they announce at once.
 class MergingReceiver : public RefreshReceiver {
   public:
@@ -55,10 +62,19 @@ class MergingReceiver : public RefreshReceiver {
     void sendCommand(std::uint16_t command, std::int32_t parameter) override {
         record({command, parameter, true});
     }
+    void channelFailed(std::int32_t index, std::u16string_view reason) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failures_.push_back(std::to_string(index) + ": " + std::string(reason.begin(), reason.end()));
+    }
 
     std::vector<Command> commands() {
         std::lock_guard<std::mutex> lock(mutex_);
         return commands_;
+    }
+    // "INDEX: REASON" of every channel that failed, the reason's ASCII.
+    std::vector<std::string> failures() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return failures_;
     }
     std::vector<Command> commandsNumbered(std::uint16_t command) {
         std::vector<Command> result;
@@ -79,6 +95,7 @@ class MergingReceiver : public RefreshReceiver {
     ChannelCatalogue*& catalogue_;
     std::mutex mutex_;
     std::vector<Command> commands_;
+    std::vector<std::string> failures_;
 };
 
 // Counts how often the run was shown and keeps the counts and channels it showed.
@@ -370,6 +387,112 @@ TEST_F(RefreshChannelsTest, PicturesOfNewItemsAreStoredBesideThemWhenAsked) {
     EXPECT_EQ(site.requests("/pictures/a.jpg"), 1);
 }
 
+TEST_F(RefreshChannelsTest, ErrorPagesAreNeverStoredAsPicturesOrIcons) {
+    settings.loadImages = 1;
+    // The picture and the icon are answered 404 with an HTML page.
+    const std::string missing = Utf8Url(site.url("/missing.jpg"));
+    site.serve("/feed", RssDocument("T", {{"I1", "<img src=\"" + missing + "\">"}}));
+    const std::int32_t index = addChannel(site.url("/feed"));
+
+    EXPECT_EQ(refresh(index), RefreshResult::Success);
+    EXPECT_TRUE(receiver.failures().empty());
+    for (const auto& file : fs::directory_iterator(folder(index)))
+        EXPECT_FALSE(file.path().extension() == ".jpg" || file.path().extension() == ".ico") << file.path();
+    FeedItemList items;
+    ASSERT_TRUE(LoadItemList(items, folder(index) / itemfile::kItemsInfoName));
+    ASSERT_EQ(items.size(), 1u);
+    const std::u16string description =
+        ReadItemDescription(folder(index) / itemfile::kItemsInfoName, items[0].descriptionOffset).value();
+    EXPECT_NE(description.find(site.url("/missing.jpg")), std::u16string::npos);
+
+    // The icon is asked for again: no page stands in for it.
+    makeDue(index);
+    EXPECT_EQ(refresh(index), RefreshResult::Success);
+    EXPECT_EQ(site.requests("/favicon.ico"), 2);
+}
+
+// Small limits through the registry: what goes over one is not kept, and the channel is told as failed.
+TEST_F(RefreshChannelsTest, WhatGoesOverALimitFailsTheChannel) {
+    ASSERT_TRUE(SetDword(RegistryRoot::LocalMachine, kProgramKey, kDocumentSizeLimitValue, 2000));
+    ASSERT_TRUE(SetDword(RegistryRoot::LocalMachine, kProgramKey, kPictureSizeLimitValue, 1000));
+    ASSERT_TRUE(SetDword(RegistryRoot::LocalMachine, kProgramKey, kIconSizeLimitValue, 100));
+    settings.loadImages = 1;
+    site.serve("/big.jpg", std::string(1001, 'j'), "image/jpeg");
+    site.serve("/small.jpg", std::string(1000, 'j'), "image/jpeg");
+    const std::string big = Utf8Url(site.url("/big.jpg"));
+    const std::string small = Utf8Url(site.url("/small.jpg"));
+    site.serve("/pictures",
+               RssDocument("P", {{"I1", "<img src=\"" + big + "\"><img src=\"" + small + "\">"}}));
+    site.serve("/large", RssDocument("L", {{"I1", std::string(2000, 'd')}}));
+    site.serve("/icon/feed", RssDocument("I", {{"I1"}}));
+    site.serve("/favicon.ico", std::string(101, 'i'), "image/x-icon");
+    struct Case {
+        std::u16string url;
+        std::string failure;
+        bool itemsKept;
+    };
+    const Case cases[] = {
+        {site.url("/pictures"), "picture " + big + ": larger than the limit of 1000 bytes", true},
+        {site.url("/icon/feed"), "favicon.ico: larger than the limit of 100 bytes", true},
+        {site.url("/large"), "larger than the limit of 2000 bytes", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        const std::int32_t index = addChannel(c.url);
+        EXPECT_EQ(refresh(index), RefreshResult::SomeChannelsFailed);
+        EXPECT_EQ(receiver.failures().back(), std::to_string(index) + ": " + c.failure);
+        EXPECT_EQ(itemTitles(index).size(), c.itemsKept ? 1u : 0u);
+        EXPECT_EQ(channel(index).lastRefresh.year != 0, c.itemsKept);
+        EXPECT_FALSE(fs::exists(folder(index) / "favicon.ico"));
+        for (const auto& file : fs::directory_iterator(folder(index)))
+            EXPECT_NE(fs::file_size(file.path()), 1001u) << file.path();
+    }
+    EXPECT_EQ(site.requests("/small.jpg"), 1); // the next picture is still fetched
+}
+
+TEST_F(RefreshChannelsTest, AForcedRefreshTakesAChannelThatIsNotDue) {
+    site.serve("/feed", RssDocument("T", {{"I1"}}));
+    const std::int32_t index = addChannel(site.url("/feed"));
+    EXPECT_EQ(refresh(index), RefreshResult::Success);
+    EXPECT_EQ(refresh(index), RefreshResult::Success);
+    EXPECT_EQ(site.requests("/feed"), 1);
+    catalogue->refreshRequest = {index, false, false, true};
+    EXPECT_EQ(refreshChannels(*catalogue, receiver, &progress), RefreshResult::Success);
+    EXPECT_EQ(site.requests("/feed"), 2);
+    EXPECT_EQ(progress.done, 1);
+}
+
+// No request goes to a host the user did not choose: without a test address the proxy is tried with
+// the address of the first channel the run fetches.
+TEST_F(RefreshChannelsTest, TheProxyIsTestedWithTheFirstChannelsOwnAddress) {
+    TinyProxy proxy{"feeder", "s3cret"};
+    if (!proxy.installed())
+        GTEST_SKIP() << "tinyproxy is not installed";
+    ASSERT_TRUE(proxy.listening());
+    site.serve("/a", RssDocument("A", {{"I1"}}));
+    site.serve("/b", RssDocument("B", {{"I1"}}));
+    site.serve("/test", "answer");
+    addChannel(site.url("/a"));
+    const std::int32_t second = addChannel(site.url("/b"));
+    settings.useProxy = 1;
+    settings.proxyServer = u"127.0.0.1";
+    settings.proxyPort = proxy.port();
+    settings.proxyUser = u"feeder";
+    settings.proxyPassword = u"s3cret";
+
+    EXPECT_EQ(refresh(second), RefreshResult::Success);
+    EXPECT_EQ(site.requests("/b"), 2); // the proxy test, then the download
+    EXPECT_EQ(site.requests("/a"), 0);
+
+    ASSERT_TRUE(
+        SetString(RegistryRoot::LocalMachine, kProgramKey, kConnectionTestUrlValue, site.url("/test")));
+    makeDue(second);
+    EXPECT_EQ(refresh(second), RefreshResult::Success);
+    EXPECT_EQ(site.requests("/test"), 1);
+    EXPECT_EQ(site.requests("/b"), 3);
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(RefreshChannelsTest, AnHtmlPageInARefreshOfAllChannelsIsPassedOverQuietly) {
     site.serve("/page", kHtmlPage, "text/html");
     site.serve("/feed", RssDocument("Feed", {{"I1"}}, 30));
@@ -438,9 +561,13 @@ TEST_F(RefreshChannelsTest, AddChannelFailsForAnAddressThatGivesNoFeed) {
     }
     EXPECT_TRUE(messages().empty());
 
-    // For a channel that exists already, only a failed connection counts as one.
+    // For a channel that exists already, only a failed connection counts as one; another failure is
+    // told with its reason.
     const std::int32_t existing = addChannel(u"nosuchscheme://127.0.0.1/feed");
-    EXPECT_EQ(refresh(existing), RefreshResult::Success);
+    EXPECT_EQ(refresh(existing), RefreshResult::SomeChannelsFailed);
+    EXPECT_EQ(receiver.failures().back(), std::to_string(existing) +
+                                              ": only http and https addresses are fetched (Protocol "
+                                              "\"nosuchscheme\" not supported or disabled in libcurl)");
     const std::int32_t unreachable =
         addChannel(Ascii16("http://127.0.0.1:" + std::to_string(refused.port()) + "/feed"));
     EXPECT_EQ(refresh(unreachable), RefreshResult::ConnectionFailed);
