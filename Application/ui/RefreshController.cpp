@@ -15,6 +15,7 @@ RefreshController::RefreshController(ChannelCatalogue& catalogue, RefreshRunObse
 
 RefreshController::~RefreshController() {
     deliver = nullptr;
+    deliverFailure = nullptr;
     stopAndWait();
 }
 
@@ -67,6 +68,16 @@ void RefreshController::sendCommand(std::uint16_t command, std::int32_t paramete
     }
     QMetaObject::invokeMethod(this, [this, command, parameter] { handle(command, parameter); },
                               Qt::BlockingQueuedConnection);
+}
+
+void RefreshController::channelFailed(std::int32_t index, std::u16string_view reason) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, index, text = std::u16string(reason)] {
+            if (deliverFailure)
+                deliverFailure(index, text);
+        },
+        Qt::QueuedConnection);
 }
 
 void RefreshController::handle(std::uint16_t command, std::int32_t parameter) {

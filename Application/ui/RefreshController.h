@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <string>
 
 namespace fv::ui {
 
@@ -21,6 +22,9 @@ class RefreshController : public QObject, public RefreshReceiver {
 
     // Acts on the worker's commands, on the window's thread.
     std::function<void(std::uint16_t command, std::int32_t parameter)> deliver;
+    // Hears of each channel that failed, on the window's thread: its index when it failed (channels may
+    // have moved since) and the reason.
+    std::function<void(std::int32_t index, const std::u16string& reason)> deliverFailure;
 
     // Starts a refresh of what request names. While a refresh runs, its progress window is shown again
     // instead (unless the request is a background one) and false is returned.
@@ -35,6 +39,7 @@ class RefreshController : public QObject, public RefreshReceiver {
     bool isVisible() const override { return visible_; }
     void postCommand(std::uint16_t command, std::int32_t parameter) override;
     void sendCommand(std::uint16_t command, std::int32_t parameter) override;
+    void channelFailed(std::int32_t index, std::u16string_view reason) override;
 
   private:
     void handle(std::uint16_t command, std::int32_t parameter);
