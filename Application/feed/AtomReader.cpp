@@ -48,12 +48,31 @@ bool ReadAtomLinkHref(FeedScanner& scanner, std::string& href) {
     scanner.RefillWindow(true);
     std::size_t index = scanner.position();
     std::string_view token;
+    // The next token of the tag. A tag that runs past the end of the window (a link with long
+    // attributes before its href) is followed into the next window: a token that the end may have cut
+    // is read again from the front of a topped-up window; a long one is passed over.
+    auto nextToken = [&scanner, &index, &token]() {
+        for (;;) {
+            const std::size_t start = index;
+            const bool read = NextAttributeToken(scanner.window(), index, token);
+            if ((read && index < scanner.window().size()) || scanner.atEndOfFile())
+                return read;
+            if (scanner.window().size() - start < FeedScanner::kTopUpThreshold) {
+                scanner.setPosition(start);
+                scanner.RefillWindow(true);
+            } else {
+                scanner.setPosition(scanner.window().size());
+                scanner.RefillWindow(false);
+            }
+            index = scanner.position();
+        }
+    };
     for (;;) {
-        if (!NextAttributeToken(scanner.window(), index, token) || token == ">")
+        if (!nextToken() || token == ">")
             return false;
         if (token != "href")
             continue;
-        if (!NextAttributeToken(scanner.window(), index, token) || token != "=")
+        if (!nextToken() || token != "=")
             continue;
         break;
     }

@@ -270,16 +270,21 @@ bool FeedScanner::SkipComment() {
             position_ = from + found + kCommentEnd.size();
             return true;
         }
-        // Not in the window: the window becomes the next line of the file, searched from its start.
-        length_ = position_ = from = 0;
-        std::size_t got = readLine(window_, kFillBytes);
+        // Not in the window: the window becomes the next line of the file, searched from its start. The
+        // last two characters stay in front of the line, so that a "-->" cut by the window's end is found.
+        const std::size_t keep = std::min(kCommentEnd.size() - 1, length_ - from);
+        std::memmove(window_, window_ + length_ - keep, keep);
+        position_ = from = 0;
+        char* line = window_ + keep;
+        std::size_t got = readLine(line, kWindowCapacity - keep);
         if (got == 0) {
+            length_ = 0;
             window_[0] = '\0';
             return false;
         }
-        if (const void* zero = std::memchr(window_, '\0', got))
-            got = static_cast<std::size_t>(static_cast<const char*>(zero) - window_);
-        length_ = got;
+        if (const void* zero = std::memchr(line, '\0', got))
+            got = static_cast<std::size_t>(static_cast<const char*>(zero) - line);
+        length_ = keep + got;
         window_[length_] = '\0';
     }
 }

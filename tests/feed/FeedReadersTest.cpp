@@ -184,5 +184,24 @@ TEST(AtomReader, FeedTitleIsCutTo99CharactersAndADocumentWithoutDeclarationIsUtf
     EXPECT_EQ(channel.load(channel.newItems()).at(0).title, u"\u0401");
 }
 
+// A link whose href follows long attributes is read wherever the scanner's window happens to end.
+TEST(AtomReader, ReadsTheHrefOfALinkTagLongerThanWhatIsLeftOfTheWindow) {
+    std::string words;
+    for (int i = 0; i < 120; ++i)
+        words += "word" + std::to_string(i % 10) + " ";
+    const std::string longToken(300, 't');
+    for (std::size_t padding = 0; padding < 1100; padding += 23) {
+        SCOPED_TRACE(padding);
+        Channel channel;
+        WriteFileBytes(channel.document(),
+                       "<?xml version=\"1.0\"?><feed><!--" + std::string(padding, ' ') + "-->"
+                       "<entry><title>e</title><link rel=\"alternate\" title=\"" + words + "\" class=\"" +
+                           longToken + "\"\n   type=\"text/html\" href=\"http://example.com/x\"/></entry></feed>");
+        FeedReading reading;
+        ASSERT_TRUE(ReadAtomDocument(channel.document(), reading));
+        EXPECT_EQ(channel.load(channel.newItems()).at(0).link, u"http://example.com/x");
+    }
+}
+
 } // namespace
 } // namespace fv

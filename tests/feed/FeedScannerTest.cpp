@@ -254,6 +254,17 @@ TEST(FeedScannerWindow, ResultsDoNotDependOnWhereTheWindowEdgesFall) {
     }
 }
 
+// A comment longer than what is left of the window is searched for its end line by line; an end that
+// the window's edge cuts in two is found all the same.
+TEST(FeedScannerWindow, ACommentEndCutByTheWindowEdgeIsFound) {
+    for (std::size_t padding = 990; padding < 1000; ++padding) {
+        SCOPED_TRACE(padding);
+        ScannerOver scanner("<a><!--" + std::string(padding, ' ') + "-->\n<b>");
+        EXPECT_EQ(scanner.nextTag(), "<a>");
+        EXPECT_EQ(scanner.nextTag(), "<b>");
+    }
+}
+
 TEST(FeedScannerWindow, ZeroByteEndsWhatItsReadContributes) {
     // The zero byte and the rest of the first read of 999 bytes are lost; reading goes on after them.
     std::string document = "<a>" + std::string(1, '\0') + std::string(995, 'x') + "<b>";
