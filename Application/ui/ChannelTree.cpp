@@ -56,8 +56,9 @@ ChannelTree::ChannelTree(ChannelCatalogue& catalogue, AppSettings& settings, con
       normalFont_(SharedFont(metrics, 13)), boldFont_(SharedFont(metrics, 13, true)) {
     setObjectName(QStringLiteral("rsstreeChannels"));
     setAccessibleName(QStringLiteral("Channels"));
-    setHeaderHidden(true);
     setColumnCount(1);
+    setHeaderLabel(QStringLiteral("Channels"));
+    setHeaderHidden(true);
     setFont(normalFont_);
     setIconSize(icons_.size());
     setRootIsDecorated(true);
