@@ -15,6 +15,7 @@
 #include "view/ItemPages.h"
 #include "view/LinkOpener.h"
 #include "view/MailtoLink.h"
+#include "view/PageSink.h"
 #include "view/ReaderWindow.h"
 #include "view/RemoteImageCache.h"
 
@@ -31,6 +32,26 @@ std::optional<int> FindItem(const FeedItemList& items, const FeedItem& wanted) {
             return static_cast<int>(k);
     return std::nullopt;
 }
+
+// A page kept while the catalogue and the channel's item files are locked; the viewer, whose layout of a
+// long page takes a while, gets it once they are released, so a refresh is not held up meanwhile.
+class PageRecorder : public PageSink {
+  public:
+    void clearPage() override { fragments_.clear(); }
+    void addText(std::u16string_view fragment) override { fragments_.emplace_back(fragment); }
+    void endOfSource() override { ended_ = true; }
+
+    void replay(PageSink& sink) const {
+        for (const std::u16string& fragment : fragments_)
+            sink.addText(fragment);
+        if (ended_)
+            sink.endOfSource();
+    }
+
+  private:
+    std::vector<std::u16string> fragments_;
+    bool ended_ = false;
+};
 
 } // namespace
 
@@ -188,6 +209,7 @@ void CataloguePanes::showChannelNow(int index) {
 
 void CataloguePanes::sendChannelPage() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    PageRecorder page;
     {
         CatalogueLock lock(catalogue_.structureLock);
         const int current = catalogue_.currentChannel;
@@ -195,10 +217,10 @@ void CataloguePanes::sendChannelPage() {
         preview_->setImageFolder(path.parent_path());
         const ItemFileDescriptions descriptions(path);
         SendChannelPage(
-            *preview_, catalogue_.items,
-            [&descriptions](std::int32_t offset) { return descriptions(offset); },
+            page, catalogue_.items, [&descriptions](std::int32_t offset) { return descriptions(offset); },
             ChannelCount(catalogue_) > 0);
     }
+    page.replay(*preview_);
     QApplication::restoreOverrideCursor();
 }
 
@@ -211,6 +233,7 @@ void CataloguePanes::showCurrentItem() {
 void CataloguePanes::showItemNow() {
     marking_->stopItemTimer();
     const int selection = list_->selection();
+    PageRecorder page;
     {
         CatalogueLock lock(catalogue_.structureLock);
         // -1 (no item) is refused before any item is looked at.
@@ -223,9 +246,10 @@ void CataloguePanes::showItemNow() {
             ChannelItemsPath(GetContentLocation(), catalogue_.channels[catalogue_.currentChannel].folderName);
         preview_->setImageFolder(path.parent_path());
         const ItemFileDescriptions descriptions(path);
-        SendItemPage(*preview_, catalogue_.items[selection],
+        SendItemPage(page, catalogue_.items[selection],
                      [&descriptions](std::int32_t offset) { return descriptions(offset); });
     }
+    page.replay(*preview_);
     if (layoutMode() == 2 && previewShown() && settings_.markReadEnabled != 0)
         marking_->startItemTimer();
 }
