@@ -287,7 +287,10 @@ int AddRefreshedChannel(ChannelCatalogue& catalogue, std::u16string_view url, st
     if (messages.any())
         return Fail(messages.describe("cannot save the catalogue"));
     std::cout << "Channel added at index " << index << ".\n";
-    return 0;
+    // A picture or the icon over a limit: the channel stays, with its items.
+    for (const std::string& failure : receiver.failures())
+        std::cerr << "feedVoltaCli: " << failure << '\n';
+    return receiver.failures().empty() ? 0 : static_cast<int>(RefreshResult::SomeChannelsFailed);
 }
 
 } // namespace fv::cli

@@ -22,7 +22,8 @@ int RunRefreshCommand(std::string_view command, std::vector<std::string> args);
 // add URL without --no-refresh: appends the channel to the catalogue's group with groupId (added to the
 // catalogue just now when groupAdded) and refreshes it at once. When the refresh fails, the channel and
 // such a group go again, leaving the catalogue as it was: exit code 1 for a document no reader accepts, 2 for
-// an address that cannot be fetched or no connection.
+// an address that cannot be fetched or no connection. A picture or the icon over a limit keeps the channel
+// and is named on stderr: exit code 3.
 int AddRefreshedChannel(ChannelCatalogue& catalogue, std::u16string_view url, std::int32_t groupId,
                         bool groupAdded, const CollectedMessages& messages);
 

@@ -313,7 +313,9 @@ bool ChannelRefreshRun::finishChannel(std::int32_t k, const ChannelWork& work, c
 
 void ChannelRefreshRun::reportFailure(std::int32_t k, const ChannelWork& work, const std::u16string& reason) {
     CatalogueLock lock(catalogue_.structureLock);
-    if (result_ == RefreshResult::Success)
+    // A new channel whose document failed has failed as a whole (below); one whose picture or icon failed
+    // is kept with its items, its caller tells the user.
+    if (result_ == RefreshResult::Success && purpose_ == RefreshPurpose::Request)
         result_ = RefreshResult::SomeChannelsFailed;
     const std::int32_t index = FindChannel(catalogue_, k, work);
     if (index >= 0)

@@ -20,7 +20,7 @@ enum class RefreshResult : std::uint8_t {
     NotAFeed = 1,           // a downloaded document was no feed that any reader accepted
     ConnectionFailed = 2,   // no connection (nothing was downloaded), or a server could not be reached
     SomeChannelsFailed = 3, // none of the above, but a channel's download failed otherwise (each one was
-                            // told to the receiver)
+                            // told to the receiver); never for the first refresh of a new channel
 };
 
 // Which refresh: the one the catalogue's refresh request names, or the first refresh of the channel that

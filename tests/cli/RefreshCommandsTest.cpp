@@ -278,6 +278,20 @@ TEST_F(RefreshCommandsTest, EveryChannelThatFailedIsNamedWithTheReason) {
     EXPECT_TRUE(Contains(result.err, "a server could not be reached")) << result.err;
 }
 
+TEST_F(RefreshCommandsTest, AddKeepsAChannelWhoseIconIsOverTheLimit) {
+    setLimit(fv::kIconSizeLimitValue, 100);
+    site.serve("/feed", RssDocument("Feed", {{"I1"}}));
+    site.serve("/favicon.ico", std::string(101, 'i'), "image/x-icon");
+    const RunResult result = run({"add", Utf8(site.url("/feed"))});
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_EQ(result.out, "Channel added at index 0.\n");
+    EXPECT_TRUE(Contains(result.err, "feedVoltaCli: channel 0 (" + Utf8(site.url("/feed")) +
+                                         "): favicon.ico: larger than the limit of 100 bytes\n"))
+        << result.err;
+    EXPECT_EQ(output({"items", "0"}), "0\t\tI1\thttp://example.com/I1\n");
+    EXPECT_FALSE(fs::exists(channelFolder("channel1") / "favicon.ico"));
+}
+
 TEST_F(RefreshCommandsTest, ForceRefreshesAChannelThatIsNotDue) {
     site.serve("/feed", RssDocument("Feed", {{"I1"}}));
     output({"add", Utf8(site.url("/feed"))});
