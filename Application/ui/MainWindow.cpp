@@ -98,8 +98,11 @@ void MainWindow::loadCatalogue() {
     catalogue_ = CreateCatalogue(settings_);
     messages_ = std::make_unique<GuiMessages>(*this);
     catalogueReadable_ = errors.empty();
-    for (const std::u16string& error : errors)
-        ShowMessage(error, text(Text::Title).toStdU16String(), MessageIcon::Error);
+    // Shown once the window is up, over it.
+    QTimer::singleShot(0, this, [errors] {
+        for (const std::u16string& error : errors)
+            ShowMessage(error, text(Text::Title).toStdU16String(), MessageIcon::Error);
+    });
 }
 
 void MainWindow::createSoftKeys(bool manage) {

@@ -220,6 +220,15 @@ TEST_F(CommandTableTest, ExitWritesTheSettingsAndTheCatalogue) {
     EXPECT_TRUE(shownMessages().empty());
 }
 
+TEST_F(CommandTableTest, ADamagedObjectStoreIsNeverSavedOver) {
+    const auto store = root() / "objectstore.db";
+    const std::string damaged(4096, 'x');
+    WriteFileBytes(store, damaged);
+    open("qvga");
+    run(Exit);
+    EXPECT_EQ(ReadFileBytes(store), damaged);
+}
+
 TEST(LaunchWordTest, WordsAreComparedWhole) {
     using fv::ui::LaunchWord;
     const std::pair<const char*, LaunchWord> words[] = {
