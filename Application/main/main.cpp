@@ -3,7 +3,9 @@
 
 #include "DeviceRoot.h"
 #include "DeviceRootLock.h"
+#include "store/Catalogue.h"
 #include "ui/Commands.h"
+#include "ui/DialogLauncher.h"
 #include "ui/DisplayProfile.h"
 #include "ui/LaunchTimers.h"
 #include "ui/MainWindow.h"
@@ -89,8 +91,12 @@ int main(int argc, char* argv[]) {
     const ShutdownSignals terminationSignals([&window] { window.post(command::Exit); });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &window, [&window] { window.shutDown(); });
 
-    if (visible)
+    if (visible) {
         window.show();
+        // A first start offers the wizard at once; a hidden start never does.
+        if (window.catalogue().channels.empty() && window.dialogs().available(command::Subscribe))
+            window.post(command::Subscribe);
+    }
     DeliverLaunchWord(window, word);
     return QApplication::exec();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "store/DisplayMetrics.h"
+
+#include <QFont>
 #include <QString>
 #include <cstdint>
 
@@ -19,16 +22,18 @@ struct DialogOutcome {
 };
 
 // The one place where the main window opens its dialogs: the new channel wizard, the options, the
-// OPML import and export, the About box and the help. This build has none of them yet; each says so.
+// OPML import and export, the About box and the help. Those this build does not have yet say so.
 class DialogLauncher {
   public:
-    DialogLauncher(QWidget& owner, ChannelCatalogue& catalogue, AppSettings& settings);
+    DialogLauncher(QWidget& owner, ChannelCatalogue& catalogue, AppSettings& settings,
+                   const DisplayMetrics& metrics, const QFont& font);
 
     // Whether the command's dialog exists in this build (the wizard is offered to an empty catalogue at
     // start only when it does).
     bool available(std::uint16_t command) const;
-    // Runs the dialog of Subscribe, About, Options (parameter 3: its Today page), Import Feeds or Export
-    // Feeds, modal to the main window.
+    // Runs the dialog of Subscribe (parameter: the identifier of the group the new channel joins, 0 for
+    // none), About, Options (parameter 3: its Today page), Import Feeds or Export Feeds, modal to the main
+    // window.
     DialogOutcome run(std::uint16_t command, std::int32_t parameter);
     // Opens the help at the topic (empty: its contents).
     void help(const QString& topic);
@@ -39,6 +44,8 @@ class DialogLauncher {
     QWidget& owner_;
     ChannelCatalogue& catalogue_;
     AppSettings& settings_;
+    DisplayMetrics metrics_;
+    QFont font_;
 };
 
 } // namespace fv::ui

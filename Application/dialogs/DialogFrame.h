@@ -1,0 +1,59 @@
+#pragma once
+
+#include "store/DisplayMetrics.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QMessageBox>
+#include <QString>
+#include <future>
+
+class QPainter;
+
+namespace fv::ui {
+
+// The frame every dialog of the program shares: it fills the main window's screen, white, with the
+// dialog's title in bold blue and a line below it; its controls get the font the caller hands over.
+class DialogFrame : public QDialog {
+    Q_OBJECT
+  public:
+    DialogFrame(QWidget* owner, const DisplayMetrics& metrics, const QFont& font, const QString& title);
+
+    // Shows a message box over the dialog, captioned "feedVolta", and returns the button chosen.
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString& text,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+    // Runs work off the window's thread and keeps the window's thread handling events (no user input)
+    // until it is done; a wait cursor shows meanwhile.
+    template <typename Work>
+    auto whileResponsive(Work work) {
+        auto result = std::async(std::launch::async, std::move(work));
+        waitFor([&result] { return result.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready; });
+        return result.get();
+    }
+
+  protected:
+    int S(int n) const { return Scale(metrics_, n); }
+    const QFont& controlFont() const { return font_; }
+    const DisplayMetrics& metrics() const { return metrics_; }
+
+    // Lays the controls out for the dialog's size.
+    virtual void layOut() {}
+    // Draws the texts below the title.
+    virtual void paintContent(QPainter&) {}
+    // A label text at (x, y) in the control font, black.
+    void drawLabel(QPainter& painter, int x, int y, const QString& label);
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void waitFor(const std::function<bool()>& done);
+
+    DisplayMetrics metrics_;
+    QFont font_;
+    QString title_;
+};
+
+} // namespace fv::ui

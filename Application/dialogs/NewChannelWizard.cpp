@@ -1,0 +1,251 @@
+#include "NewChannelWizard.h"
+
+#include "ClipboardAddress.h"
+#include "DeviceRoot.h"
+#include "NewChannelAdding.h"
+#include "SearchAddress.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueChannels.h"
+#include "store/StorageLocation.h"
+#include "store/WholeFileWrite.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void InitDialogResources() {
+    Q_INIT_RESOURCE(dialogs);
+}
+
+namespace fv::ui {
+namespace {
+
+// The fields hold what their stored counterparts hold: an address of 1,023 characters is cut at 1,000 as
+// the user types, a keyword at 50.
+constexpr int kAddressLength = 1000;
+constexpr int kKeywordLength = 50;
+
+const QColor kValidColour(0, 0, 156);
+
+// The device path of the list of known channels in the installation folder, where the program puts its
+// own copy when there is none (the user may replace it with a list of their own).
+std::u16string KnownChannelsList() {
+    InitDialogResources();
+    const std::u16string devicePath = GetInstallDir() + u"\\channels.opml";
+    const std::filesystem::path path = ToHostPath(devicePath);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        QFile shipped(QStringLiteral(":/dialogs/channels.opml"));
+        if (shipped.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = shipped.readAll();
+            std::filesystem::create_directories(path.parent_path(), error);
+            ReplaceFileContents(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        }
+    }
+    return devicePath;
+}
+
+} // namespace
+
+NewChannelWizard::NewChannelWizard(QWidget* owner, ChannelCatalogue& catalogue, const DisplayMetrics& metrics,
+                                   const QFont& font, std::int32_t groupId, OpmlImportRun importOpml)
+    : DialogFrame(owner, metrics, font, QStringLiteral("New Channel Wizard")), catalogue_(catalogue),
+      groupId_(groupId), importOpml_(std::move(importOpml)) {
+    const auto button = [this](const QString& label, int x, int y, int width) {
+        auto* push = new QPushButton(label, this);
+        push->setAccessibleName(label);
+        push->setAutoDefault(false);
+        push->setGeometry(S(x), S(y), S(width), S(18));
+        return push;
+    };
+    cancel_ = button(QStringLiteral("Cancel"), 55, 240, 55);
+    back_ = button(QStringLiteral("Back"), 115, 240, 55);
+    next_ = button(QStringLiteral("Next"), 175, 240, 55);
+    const QString choiceTexts[] = {
+        QStringLiteral("I'll enter the address"), QStringLiteral("I want to create a keyword search feed"),
+        QStringLiteral("Import from a file (OPML)"), QStringLiteral("Choose from a list of known Channels")};
+    for (int k = 0; k < 4; ++k) {
+        choices_[k] = new QRadioButton(choiceTexts[k], this);
+        choices_[k]->setAccessibleName(choiceTexts[k]);
+        choices_[k]->setGeometry(S(15), S(50 + 20 * k), S(220), S(18));
+    }
+    choices_[0]->setChecked(true);
+
+    address_ = new QLineEdit(this);
+    address_->setAccessibleName(QStringLiteral("Enter the URL for the new Channel:"));
+    address_->setGeometry(S(25), S(50), S(206), S(20));
+    address_->setMaxLength(kAddressLength);
+    address_->setText(QString::fromStdU16String(
+        AddressFromClipboard(QGuiApplication::clipboard()->text().toStdU16String())).left(kAddressLength));
+    test_ = button(QStringLiteral("Test"), 0, 150, 55);
+
+    keyword_ = new QLineEdit(this);
+    keyword_->setAccessibleName(QStringLiteral("Enter a keyword or phrase:"));
+    keyword_->setGeometry(S(25), S(50), S(206), S(20));
+    keyword_->setMaxLength(kKeywordLength);
+    services_ = new QComboBox(this);
+    services_->setAccessibleName(QStringLiteral("Choose a search engine:"));
+    services_->setGeometry(S(25), S(95), S(100), S(20));
+    for (int k = 0; k < kSearchServiceCount; ++k)
+        services_->addItem(QString::fromStdU16String(std::u16string(SearchServiceName(static_cast<SearchService>(k)))));
+    services_->setCurrentIndex(0);
+
+    connect(next_, &QPushButton::clicked, this, [this] { nextOrFinish(); });
+    connect(back_, &QPushButton::clicked, this, [this] {
+        if (page_ != 0)
+            showPage(0);
+    });
+    connect(cancel_, &QPushButton::clicked, this, [this] { done(0); });
+    connect(test_, &QPushButton::clicked, this, [this] { testAddress(); });
+    showPage(0);
+}
+
+void NewChannelWizard::showPage(int page) {
+    page_ = page;
+    back_->setEnabled(page != 0);
+    next_->setText(page == 0 ? QStringLiteral("Next") : QStringLiteral("Finish"));
+    next_->setAccessibleName(next_->text());
+    for (QRadioButton* choice : choices_)
+        choice->setVisible(page == 0);
+    address_->setVisible(page == 1);
+    test_->setVisible(page == 1);
+    keyword_->setVisible(page == 2);
+    services_->setVisible(page == 2);
+    if (page == 0) {
+        for (QRadioButton* choice : choices_) {
+            if (choice->isChecked())
+                choice->setFocus();
+        }
+    } else {
+        QLineEdit* field = page == 1 ? address_ : keyword_;
+        field->setFocus();
+        field->end(false);
+    }
+    update();
+}
+
+void NewChannelWizard::layOut() {
+    const int width = this->width();
+    const int height = this->height() - S(25);
+    test_->move(width - S(65), S(77));
+    cancel_->move(width - S(185), height);
+    back_->move(width - S(125), height);
+    next_->move(width - S(65), height);
+    address_->resize(width - S(35), S(20));
+}
+
+void NewChannelWizard::paintContent(QPainter& painter) {
+    switch (page_) {
+    case 0:
+        drawLabel(painter, S(10), S(30), QStringLiteral("How should the Channel be created?"));
+        break;
+    case 1:
+        drawLabel(painter, S(10), S(30), QStringLiteral("Enter the URL for the new Channel:"));
+        if (!test_->isEnabled()) {
+            QFont bold = controlFont();
+            bold.setBold(true);
+            painter.setFont(bold);
+            painter.setPen(kValidColour);
+            painter.drawText(QRect(0, S(110), width(), S(20)), Qt::AlignHCenter | Qt::AlignTop,
+                             QStringLiteral("Valid Channel"));
+        }
+        break;
+    case 2:
+        drawLabel(painter, S(10), S(30), QStringLiteral("Enter a keyword or phrase:"));
+        drawLabel(painter, S(10), S(77), QStringLiteral("Choose a search engine:"));
+        break;
+    default:
+        break;
+    }
+}
+
+void NewChannelWizard::nextOrFinish() {
+    if (page_ == 0) {
+        if (choices_[0]->isChecked()) {
+            showPage(1);
+        } else if (choices_[1]->isChecked()) {
+            showPage(2);
+        } else if (choices_[2]->isChecked()) {
+            if (importOpml_ && importOpml_(parentWidget(), QString()))
+                done(1);
+        } else if (choices_[3]->isChecked()) {
+            if (importOpml_ && importOpml_(this, QString::fromStdU16String(KnownChannelsList())))
+                done(1);
+        }
+        update();
+        return;
+    }
+    if (page_ == 1) {
+        const std::u16string address = address_->text().toStdU16String();
+        // After a successful "Test" the channel is there already.
+        if (ChannelWithAddress(catalogue_, address) >= 0 || addChannel(address, false))
+            done(1);
+        return;
+    }
+    const std::u16string keyword = keyword_->text().toStdU16String();
+    if (keyword.empty())
+        return;
+    const auto service = static_cast<SearchService>(services_->currentIndex());
+    AddChannel(catalogue_, SearchAddress(service, SearchHost(service), keyword), groupId_, {});
+    done(1);
+}
+
+bool NewChannelWizard::testAddress() {
+    const std::u16string address = address_->text().toStdU16String();
+    if (ChannelWithAddress(catalogue_, address) < 0 && !addChannel(address, true))
+        return false;
+    channelAdded_ = true;
+    back_->setEnabled(false);
+    test_->setEnabled(false);
+    cancel_->setEnabled(false);
+    update();
+    return true;
+}
+
+bool NewChannelWizard::addChannel(const std::u16string& typed, bool refreshNow) {
+    setEnabled(false);
+    // A web page that names its feed stands for that feed.
+    std::u16string address = whileResponsive([this, typed] { return FeedAddressFor(catalogue_, typed); });
+    if (address != typed) {
+        address_->setText(QString::fromStdU16String(address).left(kAddressLength));
+        address = address_->text().toStdU16String();
+        if (ChannelWithAddress(catalogue_, address) >= 0) {
+            setEnabled(true);
+            return true;
+        }
+    }
+    if (!refreshNow) {
+        AddChannel(catalogue_, address, groupId_, {});
+        setEnabled(true);
+        return true;
+    }
+    std::int32_t index = -1;
+    const int result = whileResponsive(
+        [this, address, &index] { return AddRefreshedChannel(catalogue_, address, groupId_, index); });
+    setEnabled(true);
+    if (result == 0)
+        return true;
+    const QMessageBox::StandardButton answer =
+        message(QMessageBox::Warning, QStringLiteral("Error in file struct. Add channel?"),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes) {
+        done(1);
+        return true;
+    }
+    DeleteChannel(catalogue_, kChannelIndexGiven, index);
+    return false;
+}
+
+void NewChannelWizard::reject() {
+    // Closed by its title bar: a channel that "Test" added stays, and the caller must know it.
+    done(channelAdded_ ? 1 : 0);
+}
+
+} // namespace fv::ui

@@ -1,0 +1,107 @@
+#include "OpmlFileSearchDialog.h"
+
+#include "DeviceRoot.h"
+#include "OpmlChecklistDialog.h"
+#include "OpmlFiles.h"
+#include "StorageCards.h"
+#include "store/CatalogueStorage.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+
+namespace fv::ui {
+namespace {
+
+// The check-list of the file at the device path; 1 when it imported.
+int RunChecklist(QWidget* parent, ChannelCatalogue& catalogue, const DisplayMetrics& metrics, const QFont& font,
+                 const std::u16string& devicePath) {
+    OpmlEntryList entries;
+    if (!OpmlChecklistDialog::readEntries(parent, ToHostPath(devicePath), entries))
+        return 0;
+    OpmlChecklistDialog checklist(parent, catalogue, metrics, font, std::move(entries));
+    return checklist.exec();
+}
+
+} // namespace
+
+OpmlFileSearchDialog::OpmlFileSearchDialog(QWidget* owner, ChannelCatalogue& catalogue,
+                                           const DisplayMetrics& metrics, const QFont& font)
+    : DialogFrame(owner, metrics, font, QStringLiteral("Import Channels From OPML")), catalogue_(catalogue) {
+    locations_ = new QComboBox(this);
+    locations_->setAccessibleName(QStringLiteral("Location:"));
+    locations_->setGeometry(S(55), S(32), S(105), S(20));
+    locations_->addItem(QStringLiteral("All Directory"));
+    for (const std::u16string& card : ListStorageCardNames())
+        locations_->addItem(QString::fromStdU16String(card));
+    search_ = new QPushButton(QStringLiteral("Search"), this);
+    search_->setGeometry(S(165), S(32), S(70), S(20));
+    files_ = new QListWidget(this);
+    files_->setAccessibleName(QStringLiteral("OPML files"));
+    files_->setGeometry(S(5), S(58), S(230), S(200));
+    files_->setSelectionMode(QAbstractItemView::SingleSelection);
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    for (QPushButton* button : {search_, ok_, cancel_}) {
+        button->setAccessibleName(button->text());
+        button->setAutoDefault(false);
+    }
+    ok_->resize(S(55), S(18));
+    cancel_->resize(S(55), S(18));
+    connect(search_, &QPushButton::clicked, this, [this] { search(); });
+    connect(files_, &QListWidget::itemActivated, this, [this] { openSelected(); });
+    connect(ok_, &QPushButton::clicked, this, [this] { openSelected(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { done(0); });
+}
+
+void OpmlFileSearchDialog::layOut() {
+    files_->resize(width() - S(10), height() - S(90));
+    const int y = height() - S(25);
+    cancel_->move(width() - S(125), y);
+    ok_->move(width() - S(65), y);
+}
+
+void OpmlFileSearchDialog::paintContent(QPainter& painter) {
+    drawLabel(painter, S(5), S(35), QStringLiteral("Location:"));
+}
+
+void OpmlFileSearchDialog::search() {
+    files_->clear();
+    const std::u16string folder =
+        locations_->currentIndex() == 0 ? std::u16string() : u"\\" + locations_->currentText().toStdU16String();
+    const std::vector<std::u16string> found = whileResponsive([folder] { return FindOpmlFiles(folder); });
+    for (const std::u16string& path : found)
+        files_->addItem(QString::fromStdU16String(path));
+}
+
+void OpmlFileSearchDialog::openSelected() {
+    const QListWidgetItem* selected = files_->currentItem();
+    if (selected == nullptr || !selected->isSelected()) {
+        message(QMessageBox::Warning, QStringLiteral("Select file for import."));
+        return;
+    }
+    if (RunChecklist(this, catalogue_, metrics(), controlFont(), selected->text().toStdU16String()) == 1)
+        done(1);
+    else
+        update();
+}
+
+bool RunOpmlImport(QWidget* parent, ChannelCatalogue& catalogue, const DisplayMetrics& metrics, const QFont& font,
+                   const QString& devicePath) {
+    int result = 0;
+    if (devicePath.isEmpty()) {
+        OpmlFileSearchDialog search(parent, catalogue, metrics, font);
+        result = search.exec();
+    } else {
+        result = RunChecklist(parent, catalogue, metrics, font, devicePath.toStdU16String());
+    }
+    if (result != 1)
+        return false;
+    // A failed save shows its error and leaves the stored catalogue as it was.
+    SaveGroups(catalogue);
+    SaveChannels(catalogue);
+    return true;
+}
+
+} // namespace fv::ui

@@ -1,0 +1,210 @@
+#include "dialogs/NewChannelWizard.h"
+
+#include "../net/RefreshFeedSite.h"
+#include "DialogFixture.h"
+#include "feed/OpmlReader.h"
+#include "registry/Registry.h"
+#include "store/CatalogueGroups.h"
+#include "store/ItemFiles.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace fv;
+using fv::ui::NewChannelWizard;
+
+class NewChannelWizardTest : public DialogFixture {
+  protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        QGuiApplication::clipboard()->clear();
+        site.serve("/feed", RssDocument("Tea Times", {{"First"}, {"Second"}}));
+        site.serve("/page", "<html><head><link rel=\"alternate\" type=\"application/rss+xml\" href=\"feed\">"
+                            "</head><body>Blog</body></html>",
+                   "text/html");
+        site.serve("/plain", kHtmlPage, "text/html");
+    }
+
+    std::unique_ptr<NewChannelWizard> open(std::int32_t groupId = 0) {
+        auto wizard = std::make_unique<NewChannelWizard>(
+            owner.get(), *catalogue, metrics, font, groupId, [this](QWidget*, const QString& path) {
+                imports.push_back(path);
+                return importResult;
+            });
+        wizard->show();
+        return wizard;
+    }
+
+    // Page 1 with the address typed.
+    std::unique_ptr<NewChannelWizard> openAddressPage(const std::u16string& address) {
+        auto wizard = open();
+        wizard->nextButton()->click();
+        wizard->addressField()->setText(QString::fromStdU16String(address));
+        return wizard;
+    }
+
+    FeedSite site;
+    std::vector<QString> imports;
+    bool importResult = false;
+};
+
+TEST_F(NewChannelWizardTest, TakesAWebAddressFromTheClipboard) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("www.example.com/rss today"));
+    EXPECT_EQ(open()->addressField()->text(), QStringLiteral("http://www.example.com/rss"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("ftp://example.com/file"));
+    EXPECT_EQ(open()->addressField()->text(), QStringLiteral("http://"));
+}
+
+TEST_F(NewChannelWizardTest, PagesShowTheirControlsAndEveryControlIsNamed) {
+    auto wizard = open();
+    EXPECT_EQ(wizard->geometry(), owner->geometry());
+    EXPECT_FALSE(wizard->backButton()->isEnabled());
+    EXPECT_EQ(wizard->nextButton()->text(), QStringLiteral("Next"));
+    EXPECT_TRUE(wizard->choice(0)->isChecked());
+    EXPECT_FALSE(wizard->addressField()->isVisible());
+    for (QWidget* control : wizard->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
+
+    wizard->choice(1)->setChecked(true);
+    wizard->nextButton()->click();
+    EXPECT_EQ(wizard->page(), 2);
+    EXPECT_TRUE(wizard->keywordField()->isVisible());
+    EXPECT_TRUE(wizard->serviceList()->isVisible());
+    EXPECT_EQ(wizard->serviceList()->count(), 4);
+    EXPECT_EQ(wizard->nextButton()->text(), QStringLiteral("Finish"));
+    EXPECT_EQ(wizard->keywordField()->maxLength(), 50);
+    EXPECT_EQ(wizard->addressField()->maxLength(), 1000);
+    wizard->backButton()->click();
+    EXPECT_EQ(wizard->page(), 0);
+    // The buttons keep to the bottom right of the screen.
+    EXPECT_EQ(wizard->nextButton()->geometry().right(), 480 - 2 * 65 + 2 * 55 - 1);
+    EXPECT_EQ(wizard->nextButton()->y(), 640 - 2 * 25);
+}
+
+TEST_F(NewChannelWizardTest, FinishAddsTheAddressUnrefreshedAndNeverTwice) {
+    auto wizard = openAddressPage(site.url("/feed"));
+    wizard->nextButton()->click();
+    EXPECT_EQ(wizard->result(), 1);
+    ASSERT_EQ(catalogue->channels.size(), 1u);
+    EXPECT_EQ(catalogue->channels[0].url, site.url("/feed"));
+    EXPECT_EQ(catalogue->channels[0].groupId, 0);
+    EXPECT_FALSE(std::filesystem::exists(channelFolder(0) / "channel.xml"));
+
+    auto again = openAddressPage(site.url("/feed"));
+    again->nextButton()->click();
+    EXPECT_EQ(again->result(), 1);
+    EXPECT_EQ(catalogue->channels.size(), 1u);
+}
+
+TEST_F(NewChannelWizardTest, TestRefreshesTheFeedAndClosingThenReportsTheChannel) {
+    auto wizard = openAddressPage(site.url("/feed"));
+    EXPECT_TRUE(wizard->testAddress());
+    ASSERT_EQ(catalogue->channels.size(), 1u);
+    EXPECT_EQ(catalogue->channels[0].title, u"Tea Times");
+    EXPECT_TRUE(std::filesystem::exists(channelFolder(0) / "items_info.dt"));
+    EXPECT_FALSE(wizard->testButton()->isEnabled());
+    EXPECT_FALSE(wizard->cancelButton()->isEnabled());
+    EXPECT_FALSE(wizard->backButton()->isEnabled());
+    // Closed by its title bar, the wizard says a channel was added, so that the caller saves it.
+    wizard->reject();
+    EXPECT_EQ(wizard->result(), 1);
+    EXPECT_EQ(site.requests("/feed"), 2); // the look for a page's feed, then the refresh
+}
+
+TEST_F(NewChannelWizardTest, AWebPageThatNamesAFeedSubscribesToThatFeed) {
+    for (const bool test : {true, false}) {
+        SCOPED_TRACE(test ? "Test" : "Finish");
+        catalogue->channels.clear();
+        auto wizard = openAddressPage(site.url("/page"));
+        if (test)
+            EXPECT_TRUE(wizard->testAddress());
+        else
+            wizard->nextButton()->click();
+        ASSERT_EQ(catalogue->channels.size(), 1u);
+        EXPECT_EQ(catalogue->channels[0].url, site.url("/feed"));
+        EXPECT_EQ(wizard->addressField()->text().toStdU16String(), site.url("/feed"));
+        if (test) {
+            EXPECT_EQ(catalogue->channels[0].title, u"Tea Times");
+            wizard->nextButton()->click(); // "Finish" adds no second channel
+            EXPECT_EQ(catalogue->channels.size(), 1u);
+        }
+        EXPECT_EQ(wizard->result(), 1);
+    }
+}
+
+TEST_F(NewChannelWizardTest, AnAddressWithoutAFeedAsksAndNoLeavesNoTrace) {
+    RefusingPort refusing;
+    const std::u16string unreachable = u"http://127.0.0.1:" + Ascii16(std::to_string(refusing.port())) + u"/feed";
+    for (const std::u16string& address : {site.url("/plain"), unreachable}) {
+        for (const QMessageBox::StandardButton no : {QMessageBox::No, QMessageBox::Cancel}) {
+            ModalSteps steps;
+            steps.answer(no);
+            auto wizard = openAddressPage(address);
+            EXPECT_FALSE(wizard->testAddress());
+            EXPECT_TRUE(steps.done());
+            ASSERT_EQ(steps.messages().size(), 1u);
+            EXPECT_EQ(steps.messages()[0], QStringLiteral("Error in file struct. Add channel?"));
+            EXPECT_TRUE(catalogue->channels.empty());
+            EXPECT_TRUE(wizard->testButton()->isEnabled());
+            EXPECT_TRUE(wizard->isVisible());
+            const std::filesystem::path channels = ToHostPath(GetContentLocation() + u"\\Channels");
+            EXPECT_TRUE(!std::filesystem::exists(channels) || std::filesystem::is_empty(channels));
+        }
+    }
+    ModalSteps steps;
+    steps.answer(QMessageBox::Yes);
+    auto wizard = openAddressPage(site.url("/plain"));
+    wizard->testAddress();
+    EXPECT_EQ(wizard->result(), 1);
+    EXPECT_FALSE(wizard->isVisible());
+    ASSERT_EQ(catalogue->channels.size(), 1u);
+    EXPECT_EQ(catalogue->channels[0].url, site.url("/plain"));
+}
+
+TEST_F(NewChannelWizardTest, KeywordSearchesUseTheConfiguredHostAndJoinTheGroup) {
+    AddGroup(*catalogue, 0, u"News");
+    const std::int32_t groupId = catalogue->groups[0].id;
+    ASSERT_TRUE(SetString(RegistryRoot::LocalMachine, kProgramKey, u"Search Host Google Blog", u"127.0.0.1:1"));
+    auto wizard = open(groupId);
+    wizard->choice(1)->setChecked(true);
+    wizard->nextButton()->click();
+    wizard->nextButton()->click(); // no keyword: nothing
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_TRUE(catalogue->channels.empty());
+
+    wizard->keywordField()->setText(QStringLiteral("tea & caf\u00e9"));
+    wizard->serviceList()->setCurrentIndex(1);
+    wizard->nextButton()->click();
+    EXPECT_EQ(wizard->result(), 1);
+    ASSERT_EQ(catalogue->channels.size(), 1u);
+    EXPECT_EQ(catalogue->channels[0].url, u"http://127.0.0.1:1/blogsearch_feeds?q=tea+%26+caf%c3%a9&num=15&output=rss");
+    EXPECT_EQ(catalogue->channels[0].groupId, groupId);
+}
+
+TEST_F(NewChannelWizardTest, TheFileChoicesHandOverToTheImport) {
+    auto wizard = open();
+    wizard->choice(2)->setChecked(true);
+    wizard->nextButton()->click();
+    EXPECT_TRUE(wizard->isVisible()); // a cancelled import leaves the wizard on page 0
+    EXPECT_EQ(wizard->page(), 0);
+    wizard->choice(3)->setChecked(true);
+    importResult = true;
+    wizard->nextButton()->click();
+    EXPECT_EQ(wizard->result(), 1);
+    ASSERT_EQ(imports.size(), 2u);
+    EXPECT_TRUE(imports[0].isEmpty());
+    EXPECT_EQ(imports[1].toStdU16String(), GetInstallDir() + u"\\channels.opml");
+    // The program's own list of known channels is put there for it.
+    OpmlEntryList known;
+    EXPECT_TRUE(ReadOpmlFile(known, ToHostPath(imports[1].toStdU16String())));
+    EXPECT_GE(known.size(), 10u);
+}
+
+} // namespace
