@@ -7,12 +7,16 @@
 #include "store/CatalogueStorage.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 namespace fv::ui {
 namespace {
+
+const QString kLocationLabel = QStringLiteral("Location:");
 
 // The check-list of the file at the device path; 1 when it imported.
 int RunChecklist(QWidget* parent, ChannelCatalogue& catalogue, const DisplayMetrics& metrics, const QFont& font,
@@ -56,6 +60,10 @@ OpmlFileSearchDialog::OpmlFileSearchDialog(QWidget* owner, ChannelCatalogue& cat
 }
 
 void OpmlFileSearchDialog::layOut() {
+    // The list starts after its label, however wide the face draws "Location:".
+    const int listX = std::max(S(55), S(5) + QFontMetrics(controlFont()).horizontalAdvance(kLocationLabel) + S(4));
+    search_->move(width() - S(75), S(32));
+    locations_->setGeometry(listX, S(32), std::max(S(60), search_->x() - S(5) - listX), S(20));
     files_->resize(width() - S(10), height() - S(90));
     const int y = height() - S(25);
     cancel_->move(width() - S(125), y);
@@ -63,7 +71,7 @@ void OpmlFileSearchDialog::layOut() {
 }
 
 void OpmlFileSearchDialog::paintContent(QPainter& painter) {
-    drawLabel(painter, S(5), S(35), QStringLiteral("Location:"));
+    drawLabel(painter, S(5), S(35), kLocationLabel);
 }
 
 void OpmlFileSearchDialog::search() {
