@@ -5,22 +5,25 @@
 #include "LaunchTimers.h"
 #include "MainWindow.h"
 #include "MenuState.h"
+#include "MessageBox.h"
 #include "ReadingPanes.h"
 #include "RefreshController.h"
 #include "SoftKeyBar.h"
+#include "StringTable.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueItems.h"
 #include "store/CatalogueOrder.h"
 #include "store/CatalogueStorage.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace fv::ui {
 
 using namespace command;
 
 CommandDispatcher::CommandDispatcher(MainWindow& window)
-    : window_(window), launchTimers_(new LaunchTimers(window)) {
+    : window_(window), launchTimers_(new LaunchTimers(window)), failures_(window.catalogue()) {
     launchTimers_->setParent(&window);
 }
 
@@ -195,6 +198,7 @@ void CommandDispatcher::startRefresh(std::int32_t index, bool group, bool automa
     window_.panes().stopReadTimers();
     if (!window_.refresh().start({index, group, automatic}))
         return;
+    failures_.begin(automatic);
     window_.softKeys().startAnimation();
     ApplyRefreshState(window_.softKeys(), true);
 }
@@ -209,8 +213,21 @@ void CommandDispatcher::refreshFinished(bool connected) {
         panes.widgets().tree->setFocus();
     window_.softKeys().stopAnimation();
     ApplyRefreshState(window_.softKeys(), false);
-    if (!window_.isVisible())
+    if (!window_.isVisible()) {
         window_.post(Exit);
+        return;
+    }
+    // Shown after this command has returned: the worker waits for it and must not wait for the user.
+    const QString failures = failures_.takeMessage();
+    if (!failures.isEmpty()) {
+        QTimer::singleShot(0, &window_, [failures] {
+            ShowMessage(failures.toStdU16String(), text(Text::Title).toStdU16String(), MessageIcon::Warning);
+        });
+    }
+}
+
+void CommandDispatcher::channelFailed(std::int32_t index, const std::u16string& reason) {
+    failures_.add(index, reason);
 }
 
 void CommandDispatcher::reloadCurrentChannel() {

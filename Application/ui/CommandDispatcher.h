@@ -1,6 +1,9 @@
 #pragma once
 
+#include "RefreshFailureReport.h"
+
 #include <cstdint>
+#include <string>
 
 namespace fv::ui {
 
@@ -22,6 +25,8 @@ class CommandDispatcher {
     // Starts a refresh of one channel (index), one group (group set, index its position) or all
     // channels (index -1). A refresh in progress is shown again instead.
     void startRefresh(std::int32_t index, bool group, bool automatic);
+    // A channel of the running refresh failed; the user hears of it when the run has finished.
+    void channelFailed(std::int32_t index, const std::u16string& reason);
 
   private:
     void refreshFinished(bool connected);
@@ -35,6 +40,7 @@ class CommandDispatcher {
 
     MainWindow& window_;
     LaunchTimers* launchTimers_;
+    RefreshFailureReport failures_;
 };
 
 } // namespace fv::ui

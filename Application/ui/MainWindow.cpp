@@ -72,6 +72,9 @@ MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
     refresh_->deliver = [this](std::uint16_t command, std::int32_t parameter) { dispatch(command, parameter); };
     dialogs_ = std::make_unique<DialogLauncher>(*this, *catalogue_, settings_, metrics, font_);
     dispatcher_ = std::make_unique<CommandDispatcher>(*this);
+    refresh_->deliverFailure = [this](std::int32_t index, const std::u16string& reason) {
+        dispatcher_->channelFailed(index, reason);
+    };
     createSoftKeys(false);
     addShortcuts();
 

@@ -22,6 +22,8 @@ constexpr std::pair<Text, const char*> kStrings[] = {
     {Text::RefreshAllTip, "Refresh All"},
     {Text::OkButton, "OK"},
     {Text::NotAvailable, "This dialog is not part of this build yet."},
+    {Text::ChannelsFailed, "These channels could not be refreshed:"},
+    {Text::MoreChannelsFailed, "and %1 more."},
 };
 
 } // namespace

@@ -21,6 +21,8 @@ enum class Text : int {
     RefreshAllTip = 40035,    // the refresh button's tooltip and accessible name
     OkButton = 40300,         // the button that leaves Manage Channels
     NotAvailable = 40301,     // a dialog this build does not have yet
+    ChannelsFailed = 40302,   // heads the list of channels a refresh could not refresh
+    MoreChannelsFailed = 40303,
 };
 
 // The text of the string table numbered id.

@@ -82,6 +82,33 @@ TEST_F(RefreshFromWindowTest, LaunchWordWaitsWhileManageChannelsIsOpen) {
     waitUntilFinished();
 }
 
+TEST_F(RefreshFromWindowTest, ChannelsThatFailedAreToldOnceTheRunHasFinished) {
+    RefusingPort gone;
+    struct Case {
+        std::int32_t parameter;
+        bool told;
+    } cases[] = {{0, true}, {fv::ui::command::AutomaticRefresh, false}};
+    openWithChannel();
+    fv::AddImportedChannel(window().catalogue(), u"", u"Gone", Ascii16(gone.url("/feed")));
+    window().panes().rebuildTree();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        const std::size_t before = shownMessages().size();
+        run(RefreshAll, c.parameter);
+        waitUntilFinished();
+        QTest::qWait(50); // the report follows the finished run
+        if (!c.told) {
+            EXPECT_EQ(shownMessages().size(), before);
+            continue;
+        }
+        ASSERT_EQ(shownMessages().size(), before + 1);
+        const QString shown = QString::fromStdU16String(shownMessages().back());
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("These channels could not be refreshed:"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("\n\nGone: "))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("News"))) << shown.toStdString();
+    }
+}
+
 TEST_F(RefreshFromWindowTest, ARunWithoutChannelsFinishesAtOnce) {
     open("qvga");
     run(RefreshAll);
