@@ -97,6 +97,13 @@ ChannelTree::ChannelTree(ChannelCatalogue& catalogue, AppSettings& settings, con
     connect(tapAndHold_, &TapAndHold::triggered, this, &ChannelTree::openMenu);
 }
 
+ChannelTree::~ChannelTree() {
+    // The views below this class still signal while they are torn down (an editor closing, the current
+    // node going): nothing of this class may hear it.
+    disconnect(itemDelegate(), nullptr, this, nullptr);
+    disconnect(this, nullptr, this, nullptr);
+}
+
 bool ChannelTree::isGroupNode(const QTreeWidgetItem* node) {
     return node != nullptr && node->data(0, kGroupRole).toBool();
 }

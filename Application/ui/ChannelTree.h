@@ -42,6 +42,7 @@ class ChannelTree : public QTreeWidget {
 
     ChannelTree(ChannelCatalogue& catalogue, AppSettings& settings, const DisplayMetrics& metrics,
                 QWidget* parent = nullptr);
+    ~ChannelTree() override;
 
     // Asks a question of the user (OK/Cancel or Yes/No); true for OK or Yes. A message box unless replaced.
     std::function<bool(const QString& text, const QString& caption, bool yesNo)> ask;
