@@ -93,8 +93,10 @@ int main(int argc, char* argv[]) {
 
     if (visible) {
         window.show();
-        // A first start offers the wizard at once; a hidden start never does.
-        if (window.catalogue().channels.empty() && window.dialogs().available(command::Subscribe))
+        // A first start offers the wizard at once; a hidden start never does, and neither does a start
+        // whose stored catalogue could not be read (a channel added then would be saved over it).
+        if (window.catalogueReadable() && window.catalogue().channels.empty() &&
+            window.dialogs().available(command::Subscribe))
             window.post(command::Subscribe);
     }
     DeliverLaunchWord(window, word);

@@ -41,6 +41,8 @@ class MainWindow : public QWidget {
     AppSettings& settings() { return settings_; }
     const DisplayMetrics& metrics() const { return profile_.metrics; }
     ChannelCatalogue& catalogue() { return *catalogue_; }
+    // False when the stored catalogue could not be read: the window then never saves over it.
+    bool catalogueReadable() const { return catalogueReadable_; }
     MainLayout& layout() { return *layout_; }
     ReadingPanes& panes() { return *panes_; }
     SoftKeyBar& softKeys() { return *softKeys_; }
