@@ -34,6 +34,18 @@ void MainLayout::place(QWidget* pane, PaneRect rect, bool extendToBottom) {
     pane->setGeometry(rect.x, rect.y, std::max(0, rect.width), std::max(0, height));
 }
 
+void MainLayout::spanWindowWidth(PaneLayout& layout, int o) const {
+    // Stored widths of spanning panes are always the screen's; a setting.conf written for another screen
+    // (the command line writes the small screen's) or a widened window must not leave a bare strip.
+    if (mode() == 1 && o == kLandscape)
+        return;
+    PaneRect* spanning[] = {mode() == 1 ? &layout.tree[o] : &layout.list[o], &layout.secondPane[o]};
+    for (PaneRect* rect : spanning) {
+        rect->x = 0;
+        rect->width = window_.width();
+    }
+}
+
 void MainLayout::layOut(bool force) {
     if (manageChannels_) {
         const int top = scale(21) + 1;
@@ -47,6 +59,7 @@ void MainLayout::layOut(bool force) {
         lastOrientation_ = o;
         PaneLayout& layout = block();
         const bool landscape = o == kLandscape;
+        spanWindowWidth(layout, o);
         if (mode() == 1) {
             if (landscape)
                 layout.secondPane[kLandscape].width = window_.width() - layout.secondPane[kLandscape].x;

@@ -73,6 +73,9 @@ class MainLayout {
 
   private:
     void place(QWidget* pane, PaneRect rect, bool extendToBottom);
+    // Stretches the panes that span the screen (all but the side by side panes of layout mode 1 in
+    // landscape) to the window's width.
+    void spanWindowWidth(PaneLayout& layout, int orientation) const;
     QWidget* firstPane() const;
     QWidget* secondPane() const;
     PaneRect& firstRect();

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "store/AppSettings.h"
 #include "ui/MainLayout.h"
 
 using fv::ui::command::HidePreview;
@@ -53,6 +54,24 @@ TEST_F(LayoutTest, DefaultRectanglesOfEveryProfileInBothModes) {
         EXPECT_EQ(itemList(), expected.mode2List);
         EXPECT_EQ(preview(), expected.mode2Preview);
     }
+}
+
+TEST_F(LayoutTest, SpanningPanesFollowTheWindowWidth) {
+    // The command line writes setting.conf with the small screen's rectangles.
+    fv::AppSettings small{};
+    fv::SetDefaultSettings(small);
+    ASSERT_TRUE(fv::SaveSettings(small));
+    open("vga");
+    EXPECT_EQ(itemList().width(), 480);
+    EXPECT_EQ(preview().width(), 480);
+    run(Mode2);
+    EXPECT_EQ(tree().width(), 480);
+    EXPECT_EQ(preview().width(), 480);
+
+    window().resize(600, 640);
+    QApplication::processEvents();
+    EXPECT_EQ(tree().width(), 600);
+    EXPECT_EQ(preview().width(), 600);
 }
 
 TEST_F(LayoutTest, SoftKeyBarTakesTheBottomStrip) {
