@@ -116,6 +116,15 @@ int ChannelTree::groupPositionOf(const QTreeWidgetItem* node) const {
     return isGroupNode(node) ? indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node)) : -1;
 }
 
+std::int32_t ChannelTree::groupIdOf(const QTreeWidgetItem* node) const {
+    if (node != nullptr && !isGroupNode(node))
+        node = node->parent();
+    if (node == nullptr)
+        return 0;
+    CatalogueLock lock(catalogue_.structureLock);
+    return GroupIdAt(catalogue_, groupPositionOf(node));
+}
+
 int ChannelTree::channelOf(const QTreeWidgetItem* node) const {
     if (node == nullptr || isGroupNode(node))
         return -1;
@@ -456,7 +465,7 @@ void ChannelTree::runCommand(int command) {
     switch (command) {
     case kAddChannel:
         if (!refreshing())
-            emit request(kSubscribe, 0);
+            emit request(kSubscribe, groupIdOf(node));
         break;
     case kAddGroup:
         if (!refreshing())

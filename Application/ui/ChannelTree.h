@@ -114,6 +114,8 @@ class ChannelTree : public QTreeWidget {
     bool adoptCustomOrder();
     void moveChannelTo(int index, int beforeIndex, int groupPosition);
     int groupPositionOf(const QTreeWidgetItem* node) const;
+    // The group a node is or belongs to; 0 for channels of no group and for no node.
+    std::int32_t groupIdOf(const QTreeWidgetItem* node) const;
     int labelWidth(bool inGroup) const;
     void fitNode(QTreeWidgetItem* node);
     void selectNode(QTreeWidgetItem* node, bool quiet);

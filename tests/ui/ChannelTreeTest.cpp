@@ -259,4 +259,28 @@ TEST_F(ChannelTreeTest, AddingAGroupPutsItAfterTheGroupOfTheSelectionAndEditsIt)
     EXPECT_EQ(tree->state(), TestTree::EditingState);
 }
 
+TEST_F(ChannelTreeTest, AddingAChannelAsksTheWizardForTheGroupOfTheSelection) {
+    struct Case {
+        const char16_t* selected; // empty: the selection is cleared
+        std::int32_t groupPosition; // -1: no group
+    } cases[] = {{u"a2", 0}, {u"b1", 1}, {u"r1", -1}, {u"", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.selected).toStdString());
+        if (*c.selected != 0)
+            selectChannel(c.selected);
+        else
+            tree->setCurrentItem(nullptr);
+        QSignalSpy requests(tree.get(), &ChannelTree::request);
+        tree->runCommand(ChannelTree::kAddChannel);
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests[0].at(0).toInt(), 40056);
+        EXPECT_EQ(requests[0].at(1).toInt(), c.groupPosition < 0 ? 0 : GroupIdAt(catalogue, c.groupPosition));
+    }
+    tree->setCurrentItem(tree->topLevelItem(1)); // the node of group G2
+    QSignalSpy requests(tree.get(), &ChannelTree::request);
+    tree->runCommand(ChannelTree::kAddChannel);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].at(1).toInt(), GroupIdAt(catalogue, 1));
+}
+
 } // namespace
