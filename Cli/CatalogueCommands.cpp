@@ -2,6 +2,7 @@
 
 #include "CliSession.h"
 #include "JsonLine.h"
+#include "PlainText.h"
 #include "RefreshCommands.h"
 #include "SettingsCommands.h"
 #include "dialogs/OpmlImport.h"
@@ -110,6 +111,9 @@ int AddCommand(const CommandArgs& args, const CollectedMessages& messages) {
     if (!OpenDevice(device, messages))
         return 2;
     ChannelCatalogue& catalogue = *device.catalogue;
+    // As the wizard: an address subscribed already is not added a second time.
+    if (const std::int32_t known = ChannelIndexOfAddress(catalogue, utf8Decode(*url)); known >= 0)
+        return Fail(*url + " is subscribed already (channel " + std::to_string(known) + ")");
     const std::int32_t groupsBefore = GroupCount(catalogue);
     const std::int32_t groupId = groupName ? FindOrAddGroup(catalogue, utf8Decode(*groupName)) : 0;
     const bool groupAdded = GroupCount(catalogue) != groupsBefore;
@@ -154,8 +158,8 @@ int ListCommand(const CommandArgs& args, const CollectedMessages& messages) {
             line.add("interval", channel.refreshInterval).add("mode", mode);
             std::cout << line.str() << '\n';
         } else {
-            std::cout << index << '\t' << utf8Encode(group) << '\t' << utf8Encode(channel.title) << '\t'
-                      << utf8Encode(channel.url) << '\t' << utf8Encode(channel.folderName) << '\t' << unread
+            std::cout << index << '\t' << PlainText(group) << '\t' << PlainText(channel.title) << '\t'
+                      << PlainText(channel.url) << '\t' << PlainText(channel.folderName) << '\t' << unread
                       << '\t' << (channel.allRead ? 1 : 0) << '\t' << lastRefresh.value_or("-") << '\t'
                       << channel.refreshInterval << '\t' << mode << '\n';
         }
@@ -178,7 +182,7 @@ int GroupsCommand(const CommandArgs& args, const CollectedMessages& messages) {
                 << JsonLine().add("position", position).add("id", group.id).add("name", group.name).str()
                 << '\n';
         else
-            std::cout << position << '\t' << group.id << '\t' << utf8Encode(group.name) << '\n';
+            std::cout << position << '\t' << group.id << '\t' << PlainText(group.name) << '\n';
     }
     return 0;
 }
@@ -281,6 +285,9 @@ int MoveChannelCommand(const CommandArgs& args, const CollectedMessages& message
     // As in the tree: moving while sorted by name makes the name order the custom order first.
     const bool adopted = IsNameOrderApplied(catalogue);
     AdoptNameOrder(catalogue);
+    // A channel that is where it is asked to go already: nothing to move.
+    if (*from == *to && catalogue.channels[*from].groupId == GroupIdAt(catalogue, *groupPosition))
+        return Fail("channel " + args[0] + " is at that place already");
     const std::int32_t newIndex = MoveChannel(catalogue, *from, *to, *groupPosition);
     bool saved = true;
     if (adopted)
@@ -325,23 +332,25 @@ int SortCommand(const CommandArgs& args, const CollectedMessages& messages) {
 struct Command {
     std::string_view name;
     int (*run)(const CommandArgs&, const CollectedMessages&);
+    bool changesRoot; // takes the device root's writer lock
 };
 
 constexpr Command kCommands[] = {
-    {"import", ImportCommand},
-    {"export", ExportCommand},
-    {"add", AddCommand},
-    {"list", ListCommand},
-    {"groups", GroupsCommand},
-    {"rename-channel", RenameChannelCommand},
-    {"delete-channel", DeleteChannelCommand},
-    {"add-group", AddGroupCommand},
-    {"rename-group", RenameGroupCommand},
-    {"delete-group", DeleteGroupCommand},
-    {"move-channel", MoveChannelCommand},
-    {"sort", SortCommand},
-    {"settings", [](const CommandArgs& args, const CollectedMessages&) { return RunSettingsCommand(args); }},
-    {"set", [](const CommandArgs& args, const CollectedMessages&) { return RunSetCommand(args); }},
+    {"import", ImportCommand, true},
+    {"export", ExportCommand, false},
+    {"add", AddCommand, true},
+    {"list", ListCommand, false},
+    {"groups", GroupsCommand, false},
+    {"rename-channel", RenameChannelCommand, true},
+    {"delete-channel", DeleteChannelCommand, true},
+    {"add-group", AddGroupCommand, true},
+    {"rename-group", RenameGroupCommand, true},
+    {"delete-group", DeleteGroupCommand, true},
+    {"move-channel", MoveChannelCommand, true},
+    {"sort", SortCommand, true},
+    {"settings", [](const CommandArgs& args, const CollectedMessages&) { return RunSettingsCommand(args); },
+     false},
+    {"set", [](const CommandArgs& args, const CollectedMessages&) { return RunSetCommand(args); }, true},
 };
 
 } // namespace
@@ -359,8 +368,12 @@ int RunCatalogueCommand(std::string_view command, std::vector<std::string> args)
         return Fail("--root needs a folder");
     const CollectedMessages messages;
     for (const Command& entry : kCommands) {
-        if (entry.name == command)
-            return entry.run(args, messages);
+        if (entry.name != command)
+            continue;
+        DeviceRootLock lock("feedVoltaCli " + std::string(command));
+        if (entry.changesRoot && !HoldDeviceRoot(lock))
+            return 2;
+        return entry.run(args, messages);
     }
     return Fail("unknown command '" + std::string(command) + "'");
 }

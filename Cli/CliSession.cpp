@@ -1,5 +1,6 @@
 #include "CliSession.h"
 
+#include "DeviceRoot.h"
 #include "MessageBox.h"
 #include "store/CatalogueStorage.h"
 #include "text/CodePages.h"
@@ -67,11 +68,34 @@ AppSettings LoadDeviceSettings() {
 bool OpenDevice(Device& device, const CollectedMessages& messages) {
     device.settings = LoadDeviceSettings();
     device.catalogue = CreateCatalogue(device.settings);
+    if (const std::string failure = CatalogueLoadFailure(*device.catalogue); !failure.empty()) {
+        Fail("cannot read the catalogue in " + (DeviceRoot() / "objectstore.db").string() + " (" + failure +
+             "); nothing was changed");
+        return false;
+    }
     if (messages.any()) {
         Fail(messages.describe("cannot read the catalogue"));
         return false;
     }
     return true;
+}
+
+bool HoldDeviceRoot(DeviceRootLock& lock) {
+    const auto holderText = [](const std::string& holder) {
+        return "another feedVolta program" + (holder.empty() ? std::string() : " (" + holder + ")");
+    };
+    const bool held = lock.Acquire(DeviceRootLock::kDefaultWait, [&](const std::string& holder) {
+        std::cerr << "feedVoltaCli: waiting for " << holderText(holder) << " to finish with "
+                  << DeviceRoot().string() << "..." << std::endl;
+    });
+    if (held)
+        return true;
+    if (lock.state() == DeviceRootLock::State::HeldElsewhere)
+        Fail(holderText(lock.holder()) + " is changing " + DeviceRoot().string() +
+             "; nothing was changed, try again when it has finished");
+    else
+        Fail("cannot lock " + lock.lockFile().string() + " (" + lock.failure() + "); nothing was changed");
+    return false;
 }
 
 std::optional<std::string> FormatMinuteTime(const SystemTime& time) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceRootLock.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
 
@@ -48,8 +49,13 @@ struct Device {
 AppSettings LoadDeviceSettings();
 
 // Loads the settings and the catalogue. False, after printing the error line, when a catalogue database
-// exists but cannot be read: saving over it would lose the subscriptions.
+// exists but cannot be read (locked, damaged, unreadable): saving over it would lose the subscriptions.
 bool OpenDevice(Device& device, const CollectedMessages& messages);
+
+// Takes the device root's writer lock for a command that changes the root, named in the lock as
+// "feedVoltaCli COMMAND". While another program holds it the command says that it waits, and after
+// a short while gives up. False, after printing why, when the lock could not be taken.
+bool HoldDeviceRoot(DeviceRootLock& lock);
 
 // "YYYY-MM-DD HH:MM", or none for a time whose year is 0 (never).
 std::optional<std::string> FormatMinuteTime(const SystemTime& time);

@@ -72,7 +72,12 @@ bool IsItemCommand(std::string_view command) {
 int RunItemCommand(std::string_view command, std::vector<std::string> args) {
     if (!TakeDeviceRoot(args))
         return Fail("--root needs a folder");
-    return command == "items" ? ItemsCommand(args) : MarkCommand(args);
+    if (command == "items")
+        return ItemsCommand(args);
+    DeviceRootLock lock("feedVoltaCli mark");
+    if (!HoldDeviceRoot(lock))
+        return 2;
+    return MarkCommand(args);
 }
 
 } // namespace fv::cli

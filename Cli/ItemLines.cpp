@@ -1,6 +1,7 @@
 #include "ItemLines.h"
 
 #include "JsonLine.h"
+#include "PlainText.h"
 #include "feed/FeedDate.h"
 #include "store/ItemFiles.h"
 #include "text/CodePages.h"
@@ -18,8 +19,8 @@ void PrintItemLines(const std::filesystem::path& itemsInfo, bool json) {
         std::u16string display;
         const bool dated = item.date && FormatItemDate(*item.date, item.parsedDate, display);
         if (!json) {
-            std::cout << (item.readFlag != 0 ? 1 : 0) << '\t' << utf8Encode(display) << '\t'
-                      << utf8Encode(item.title.value_or(u"")) << '\t' << utf8Encode(item.link.value_or(u""))
+            std::cout << (item.readFlag != 0 ? 1 : 0) << '\t' << PlainText(display) << '\t'
+                      << PlainText(item.title.value_or(u"")) << '\t' << PlainText(item.link.value_or(u""))
                       << '\n';
             continue;
         }

@@ -1,5 +1,6 @@
 #include "RefreshCommands.h"
 
+#include "PlainText.h"
 #include "net/RefreshChannels.h"
 #include "net/RefreshHelpers.h"
 #include "store/CatalogueChannels.h"
@@ -129,7 +130,7 @@ class ProgressBar : public RefreshRunObserver {
         std::string line = "[" + std::string(static_cast<std::size_t>(cells), '#') +
                            std::string(static_cast<std::size_t>(kProgressBarCells - cells), '.') + "] " +
                            std::to_string(done_) + "/" + std::to_string(target_) + "  " +
-                           utf8Encode(receivedSizeText(shownBytes_)) + "  " + utf8Encode(title);
+                           utf8Encode(receivedSizeText(shownBytes_)) + "  " + PlainText(title);
         if (terminal_) {
             std::cerr << '\r' << line << "\x1b[K" << std::flush;
         } else if (!title_.empty() && (title_ != lastTitle_ || done_ != lastDone_)) {
@@ -175,7 +176,7 @@ class InterruptWatch {
 };
 
 std::string Utf8Url(const ChannelCatalogue& catalogue, std::int32_t index) {
-    return utf8Encode(catalogue.channels[index].url);
+    return PlainText(catalogue.channels[index].url);
 }
 
 int RefreshCommand(std::vector<std::string> args) {
@@ -253,6 +254,9 @@ bool IsRefreshCommand(std::string_view command) {
 int RunRefreshCommand(std::string_view, std::vector<std::string> args) {
     if (!TakeDeviceRoot(args))
         return Fail("--root needs a folder");
+    DeviceRootLock lock("feedVoltaCli refresh");
+    if (!HoldDeviceRoot(lock))
+        return 2;
     return RefreshCommand(std::move(args));
 }
 

@@ -1,7 +1,9 @@
 #include "SettingsCommands.h"
 
 #include "CliSession.h"
+#include "DeviceRoot.h"
 #include "JsonLine.h"
+#include "PlainText.h"
 #include "text/CodePages.h"
 
 #include <cstdint>
@@ -115,7 +117,7 @@ std::string PlainValue(const SettingField& field, const AppSettings& settings) {
     case FieldKind::Number:
         return std::to_string(field.getNumber(settings));
     case FieldKind::Text:
-        return utf8Encode(settings.*field.text);
+        return PlainText(settings.*field.text);
     case FieldKind::Time:
         return FormatMinuteTime(settings.*field.time).value_or("null");
     }
@@ -194,8 +196,12 @@ int RunSetCommand(const std::vector<std::string>& args) {
     AppSettings settings = LoadDeviceSettings();
     if (!SetField(*field, settings, args[1]))
         return Fail(std::string(field->key) + " takes " + ValueHint(*field));
-    if (!SaveSettings(settings))
+    if (!SaveSettings(settings)) {
+        if (field->text == &AppSettings::proxyPassword)
+            return Fail("cannot store the proxy password protected (is the key file " +
+                        (DeviceRoot() / "protect.key").string() + " damaged?); nothing was changed");
         return Fail("cannot write setting.conf");
+    }
     return 0;
 }
 

@@ -228,8 +228,15 @@ void LoadSettings(AppSettings& settings) {
 }
 
 bool SaveSettings(const AppSettings& settings) {
-    // The password is kept protected apart from the file, which anyone can read.
-    SaveCredential(kProxyPasswordCredential, CapText(settings.proxyPassword, kProxyCredentialCapacity));
+    // The password is kept protected apart from the file, which anyone can read. A password that cannot
+    // be protected (the key file is damaged) fails the save before anything is written. An empty password
+    // leaves a stored one that cannot be opened: with its key mended it may open again.
+    const std::u16string password = CapText(settings.proxyPassword, kProxyCredentialCapacity);
+    std::u16string stored;
+    const bool opened = LoadCredential(kProxyPasswordCredential, stored);
+    const bool unchanged = opened ? stored == password : password.empty();
+    if (!unchanged && !SaveCredential(kProxyPasswordCredential, password))
+        return false;
     AppSettings withoutPassword = settings;
     withoutPassword.proxyPassword.clear();
     const auto bytes = SerializeSettings(withoutPassword);

@@ -64,8 +64,9 @@ void SetDefaultSettings(AppSettings& settings, const DisplayMetrics& metrics = D
 void LoadSettings(AppSettings& settings);
 
 // Replaces setting.conf with the record, its password field empty, and keeps the proxy password in
-// the credential storage. False when setting.conf could not be written (it then stays as it was); the
-// program itself does not report that, the command line does.
+// the credential storage. False when the password cannot be stored protected (nothing is written then)
+// or setting.conf could not be written (it then stays as it was); the program itself does not report
+// that, the command line does.
 bool SaveSettings(const AppSettings& settings);
 
 } // namespace fv

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace fv {
@@ -46,10 +47,18 @@ struct ChannelCatalogue {
     std::vector<GroupRecord> groups;
     std::vector<ChannelRecord> channels;
     std::int32_t channelCursor = 0; // position of NextChannelOfGroup
+    // Every "channelN" folder name below this number is taken: new names are searched from here, so that
+    // adding thousands of channels does not search from 1 each time.
+    std::int32_t nextFolderNumber = 1;
     FeedItemList items;             // items of the current channel
     std::int32_t currentChannel = -1;
     RefreshRequest refreshRequest;
     AppSettings& settings; // not owned
+    // Why the stored groups or channels could not be read (locked, damaged or unreadable store); empty
+    // when they were read or do not exist yet. While either is set the catalogue in memory is not the
+    // user's, and nothing saves over the databases.
+    std::string groupLoadFailure;
+    std::string channelLoadFailure;
 
     mutable std::recursive_mutex structureLock;
     // Declared last so that it is destroyed first: the catalogue waits for its merges before the rest

@@ -14,14 +14,15 @@ bool IsChannelIndex(const ChannelCatalogue& catalogue, std::int32_t index) {
     return index >= 0 && index < ChannelCount(catalogue);
 }
 
-// A new record at the end of the list, in a folder of its own that no leftover files of a deleted
-// channel of the same name can haunt. The channel stands last in the custom order too, so while the
-// name order is applied it gets the last custom position.
+// A new record at the end of the list, in a folder of its own: its name is neither another channel's
+// nor that of anything on disk, so no leftover files can haunt it and no folder is cleared for it. The
+// channel stands last in the custom order too, so while the name order is applied it gets the last
+// custom position.
 ChannelRecord& AppendChannel(ChannelCatalogue& catalogue) {
     ChannelRecord record;
     InitChannelRecord(record);
-    record.folderName = NewChannelFolderName(catalogue.channels);
-    DeleteChannelFolder(record.folderName);
+    record.folderName = NewChannelFolderName(catalogue.channels, catalogue.nextFolderNumber);
+    ++catalogue.nextFolderNumber;
     if (catalogue.channelPermutation)
         catalogue.channelPermutation->push_back(ChannelCount(catalogue));
     catalogue.channels.push_back(std::move(record));
@@ -89,6 +90,7 @@ void DeleteChannel(ChannelCatalogue& catalogue, std::int32_t groupPosition, std:
     ScopedWaitCursor waitCursor(true);
     DeleteChannelFolder(catalogue.channels[index].folderName);
     catalogue.channels.erase(catalogue.channels.begin() + index);
+    catalogue.nextFolderNumber = 1; // its folder name is free again
     RemoveFromPermutation(catalogue.channelPermutation, static_cast<std::size_t>(index));
     // The items shown belong to the deleted channel; marking one read must not reach another channel.
     if (catalogue.currentChannel == index) {
@@ -114,6 +116,16 @@ bool NextChannelOfGroup(ChannelCatalogue& catalogue, std::u16string* title, std:
     if (allRead != nullptr)
         *allRead = channel.allRead;
     return true;
+}
+
+std::int32_t ChannelIndexOfAddress(const ChannelCatalogue& catalogue, std::u16string_view address) {
+    CatalogueLock lock(catalogue.structureLock);
+    const std::u16string stored = CapText(address, kUrlCapacity);
+    for (std::int32_t index = 0; index < ChannelCount(catalogue); ++index) {
+        if (catalogue.channels[index].url == stored)
+            return index;
+    }
+    return -1;
 }
 
 std::int32_t ChannelIndexAt(const ChannelCatalogue& catalogue, std::int32_t groupPosition,

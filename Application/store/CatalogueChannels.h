@@ -24,7 +24,7 @@ struct TreePosition {
 using ChannelRefresh = std::function<int(ChannelCatalogue&)>;
 
 // Appends a channel for the address to the group with groupId (0 for none), titled with the address,
-// in a folder of its own cleared of any leftover, and makes it the refresh request's channel. With a
+// in a folder of its own (a name nothing on disk has), and makes it the refresh request's channel. With a
 // refresh, it runs at once; when it fails, the new folder is removed again and its code is the result
 // (the channel stays; the caller decides). Without one (an empty function) the channel is added
 // unrefreshed and the result is 0. In the name order, the channel is appended in the custom order and
@@ -34,7 +34,7 @@ int AddChannel(ChannelCatalogue& catalogue, std::u16string_view address, std::in
 
 // Appends a channel read from a subscription list: in the group of that name (created at the end when
 // missing; none for an empty name), all read, never refreshed, with the title and address cut to their
-// fields, in a folder of its own cleared of any leftover.
+// fields, in a folder of its own (a name nothing on disk has).
 void AddImportedChannel(ChannelCatalogue& catalogue, std::u16string_view groupName, std::u16string_view title,
                         std::u16string_view address);
 
@@ -50,6 +50,10 @@ void DeleteChannel(ChannelCatalogue& catalogue, std::int32_t groupPosition, std:
 // be null. False after the last.
 bool NextChannelOfGroup(ChannelCatalogue& catalogue, std::u16string* title, std::int32_t groupId,
                         bool* allRead, bool restart);
+
+// The index of the first channel whose address is exactly the given one as a channel stores it (cut to
+// its field), or -1.
+std::int32_t ChannelIndexOfAddress(const ChannelCatalogue& catalogue, std::u16string_view address);
 
 // The index of the channel at the tree position, or -1.
 std::int32_t ChannelIndexAt(const ChannelCatalogue& catalogue, std::int32_t groupPosition,

@@ -10,7 +10,9 @@
 namespace fv {
 std::unique_ptr<ChannelCatalogue> CreateCatalogue(AppSettings& settings) {
     auto catalogue = std::make_unique<ChannelCatalogue>(settings);
-    LoadGroups(*catalogue);
+    // Channels whose groups could not be read are not read either: the catalogue is unusable already.
+    if (!LoadGroups(*catalogue) && !catalogue->groupLoadFailure.empty())
+        return catalogue;
     LoadChannels(*catalogue);
     const std::u16string contentLocation = GetContentLocation();
     for (ChannelRecord& channel : catalogue->channels) {
@@ -28,8 +30,19 @@ std::unique_ptr<ChannelCatalogue> CreateCatalogue(AppSettings& settings) {
     return catalogue;
 }
 
+std::string CatalogueLoadFailure(const ChannelCatalogue& catalogue) {
+    CatalogueLock lock(catalogue.structureLock);
+    if (!catalogue.groupLoadFailure.empty())
+        return "groups: " + catalogue.groupLoadFailure;
+    if (!catalogue.channelLoadFailure.empty())
+        return "channels: " + catalogue.channelLoadFailure;
+    return {};
+}
+
 bool SaveChannels(const ChannelCatalogue& catalogue) {
     CatalogueLock lock(catalogue.structureLock);
+    if (!CatalogueLoadFailure(catalogue).empty())
+        return false;
     if (!catalogue.channelPermutation)
         return SaveChannelRecords(catalogue.channels);
     return SaveChannelRecords(InCustomOrder(catalogue.channels, *catalogue.channelPermutation));
@@ -37,6 +50,8 @@ bool SaveChannels(const ChannelCatalogue& catalogue) {
 
 bool SaveGroups(const ChannelCatalogue& catalogue) {
     CatalogueLock lock(catalogue.structureLock);
+    if (!CatalogueLoadFailure(catalogue).empty())
+        return false;
     if (!catalogue.groupPermutation)
         return SaveGroupRecords(catalogue.groups);
     return SaveGroupRecords(InCustomOrder(catalogue.groups, *catalogue.groupPermutation));
@@ -45,13 +60,14 @@ bool SaveGroups(const ChannelCatalogue& catalogue) {
 bool LoadChannels(ChannelCatalogue& catalogue) {
     CatalogueLock lock(catalogue.structureLock);
     catalogue.channelPermutation.reset();
-    return LoadChannelRecords(catalogue.channels);
+    catalogue.nextFolderNumber = 1;
+    return LoadChannelRecords(catalogue.channels, &catalogue.channelLoadFailure);
 }
 
 bool LoadGroups(ChannelCatalogue& catalogue) {
     CatalogueLock lock(catalogue.structureLock);
     catalogue.groupPermutation.reset();
-    return LoadGroupRecords(catalogue.groups);
+    return LoadGroupRecords(catalogue.groups, &catalogue.groupLoadFailure);
 }
 
 } // namespace fv

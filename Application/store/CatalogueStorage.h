@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace fv {
 
@@ -9,16 +10,22 @@ struct ChannelCatalogue;
 
 // Loads the groups, then the channels, of the catalogue databases. A channel whose items_info.dt cannot
 // be opened has no items: it counts as never refreshed and all read. The name order is applied when the
-// settings ask for it.
+// settings ask for it. A store that exists but cannot be read gives an empty catalogue that tells why
+// (CatalogueLoadFailure) and refuses to be saved: the caller reports it and stops.
 std::unique_ptr<ChannelCatalogue> CreateCatalogue(AppSettings& settings);
 
+// Why the catalogue's groups or channels could not be read ("channels: database is locked"), "" when
+// they were read or did not exist yet.
+std::string CatalogueLoadFailure(const ChannelCatalogue& catalogue);
+
 // Replace the channel (group) database with the catalogue's list in the custom order, whatever order is
-// shown. A failed save shows its error and leaves the previous database whole.
+// shown. A failed save shows its error and leaves the previous database whole. False without touching
+// the store while the catalogue could not be read.
 bool SaveChannels(const ChannelCatalogue& catalogue);
 bool SaveGroups(const ChannelCatalogue& catalogue);
 
 // Replace the catalogue's list with the stored one (in the custom order). False, with the list empty,
-// when the database does not exist yet or cannot be read.
+// when the database does not exist yet or cannot be read; the latter is kept as the load failure.
 bool LoadChannels(ChannelCatalogue& catalogue);
 bool LoadGroups(ChannelCatalogue& catalogue);
 

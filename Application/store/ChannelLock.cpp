@@ -1,9 +1,21 @@
 #include "ChannelLock.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <map>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace fv {
+
+// One per folder the process has locked. depth and descriptor change only while mutex is held.
+struct ChannelFolderState {
+    std::filesystem::path folder;
+    std::recursive_mutex mutex;
+    int depth = 0;       // holdings by the thread that has the mutex
+    int descriptor = -1; // the folder, flocked while depth > 0; -1 when it could not be opened
+};
 
 namespace {
 
@@ -20,23 +32,66 @@ std::filesystem::path LockKey(const std::filesystem::path& channelFolder) {
     return key;
 }
 
+// Other processes' holdings of the folder. A folder that does not exist (yet) holds no item files, and
+// a file system without flock still has the in-process lock: either way the holding goes on without it.
+void LockAcrossProcesses(ChannelFolderState& state) {
+    state.descriptor = open(state.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (state.descriptor < 0)
+        return;
+    while (flock(state.descriptor, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+void UnlockAcrossProcesses(ChannelFolderState& state) {
+    if (state.descriptor < 0)
+        return;
+    flock(state.descriptor, LOCK_UN);
+    close(state.descriptor);
+    state.descriptor = -1;
+}
+
 } // namespace
 
-std::unique_lock<std::recursive_mutex> LockChannelFolder(const std::filesystem::path& channelFolder) {
+ChannelFolderLock::ChannelFolderLock(ChannelFolderState& state) : state_(&state) {
+    state_->mutex.lock();
+    if (state_->depth++ == 0)
+        LockAcrossProcesses(*state_);
+}
+
+ChannelFolderLock::~ChannelFolderLock() {
+    if (state_ == nullptr)
+        return;
+    if (--state_->depth == 0)
+        UnlockAcrossProcesses(*state_);
+    state_->mutex.unlock();
+}
+
+ChannelFolderLock::ChannelFolderLock(ChannelFolderLock&& other) noexcept : state_(other.state_) {
+    other.state_ = nullptr;
+}
+
+std::recursive_mutex* ChannelFolderLock::mutex() const {
+    return state_ ? &state_->mutex : nullptr;
+}
+
+ChannelFolderLock LockChannelFolder(const std::filesystem::path& channelFolder) {
     static std::mutex registryMutex;
     // Entries are never removed: a program knows a bounded number of channel folders, and a mutex must
     // outlive every lock taken on it.
-    static std::map<std::filesystem::path, std::unique_ptr<std::recursive_mutex>> folderMutexes;
+    static std::map<std::filesystem::path, std::unique_ptr<ChannelFolderState>> folders;
 
-    std::recursive_mutex* folderMutex = nullptr;
+    ChannelFolderState* state = nullptr;
     {
         std::lock_guard<std::mutex> guard(registryMutex);
-        auto& slot = folderMutexes[LockKey(channelFolder)];
-        if (!slot)
-            slot = std::make_unique<std::recursive_mutex>();
-        folderMutex = slot.get();
+        const std::filesystem::path key = LockKey(channelFolder);
+        auto& slot = folders[key];
+        if (!slot) {
+            slot = std::make_unique<ChannelFolderState>();
+            slot->folder = key;
+        }
+        state = slot.get();
     }
-    return std::unique_lock<std::recursive_mutex>(*folderMutex);
+    return ChannelFolderLock(*state);
 }
 
 } // namespace fv

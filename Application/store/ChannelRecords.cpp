@@ -100,11 +100,16 @@ bool ReplaceDatabase(std::u16string_view name, const std::vector<ObjectRecord>& 
 }
 
 // The records of a database ordered by the position each one holds; records that claim the same
-// position keep their stored order. The list ends empty when the database cannot be read.
-bool ReadRecordsByPosition(std::u16string_view name, std::uint16_t positionId,
-                           std::vector<ObjectRecord>& records) {
+// position keep their stored order. The list ends empty when the database cannot be read, and failure
+// tells why unless the database does not exist yet.
+bool ReadRecordsByPosition(std::u16string_view name, std::uint16_t positionId, std::vector<ObjectRecord>& records,
+                           std::string* failure) {
     records.clear();
-    switch (ReadDatabase(name, records)) {
+    std::string reason;
+    const OpenDatabaseResult result = ReadDatabase(name, records, &reason);
+    if (failure != nullptr)
+        *failure = result == OpenDatabaseResult::Ok || result == OpenDatabaseResult::NotFound ? "" : reason;
+    switch (result) {
     case OpenDatabaseResult::Ok:
         break;
     case OpenDatabaseResult::NotFound: // the first start
@@ -260,10 +265,10 @@ bool SaveGroupRecords(const std::vector<GroupRecord>& groups) {
     return ReplaceDatabase(kGroupDatabaseName, records);
 }
 
-bool LoadChannelRecords(std::vector<ChannelRecord>& channels) {
+bool LoadChannelRecords(std::vector<ChannelRecord>& channels, std::string* failure) {
     channels.clear();
     std::vector<ObjectRecord> records;
-    if (!ReadRecordsByPosition(kChannelDatabaseName, channelProperty::kPosition, records))
+    if (!ReadRecordsByPosition(kChannelDatabaseName, channelProperty::kPosition, records, failure))
         return false;
     channels.reserve(records.size());
     for (const ObjectRecord& record : records)
@@ -271,11 +276,11 @@ bool LoadChannelRecords(std::vector<ChannelRecord>& channels) {
     return true;
 }
 
-bool LoadGroupRecords(std::vector<GroupRecord>& groups) {
+bool LoadGroupRecords(std::vector<GroupRecord>& groups, std::string* failure) {
     namespace id = groupProperty;
     groups.clear();
     std::vector<ObjectRecord> records;
-    if (!ReadRecordsByPosition(kGroupDatabaseName, id::kPosition, records))
+    if (!ReadRecordsByPosition(kGroupDatabaseName, id::kPosition, records, failure))
         return false;
     groups.reserve(records.size());
     for (const ObjectRecord& record : records) {

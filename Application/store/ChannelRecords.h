@@ -66,9 +66,10 @@ bool SaveChannelRecords(const std::vector<ChannelRecord>& channels);
 bool SaveGroupRecords(const std::vector<GroupRecord>& groups);
 
 // Replace the list with the stored records, ordered by their stored positions. A missing database is
-// the first start: false without a message. Other failures show "Error 108" or "Error 109" and give
-// false. After any failure the list is empty.
-bool LoadChannelRecords(std::vector<ChannelRecord>& channels);
-bool LoadGroupRecords(std::vector<GroupRecord>& groups);
+// the first start: false without a message, failure left empty. Other failures (a locked, damaged or
+// unreadable store) give false with the reason in failure, when given; out of memory and a refused
+// parameter also show "Error 108" and "Error 109". After any failure the list is empty.
+bool LoadChannelRecords(std::vector<ChannelRecord>& channels, std::string* failure = nullptr);
+bool LoadGroupRecords(std::vector<GroupRecord>& groups, std::string* failure = nullptr);
 
 } // namespace fv

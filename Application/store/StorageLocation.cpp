@@ -221,12 +221,23 @@ bool DeleteChannelFolder(std::u16string_view folderName) {
 }
 
 std::u16string NewChannelFolderName(const std::vector<ChannelRecord>& channels) {
-    for (int number = 1;; ++number) {
+    std::int32_t number = 1;
+    return NewChannelFolderName(channels, number);
+}
+
+std::u16string NewChannelFolderName(const std::vector<ChannelRecord>& channels, std::int32_t& number) {
+    const fs::path channelsFolder = ToHostPath(GetContentLocation() + std::u16string(kChannelsFolder));
+    for (number = std::max(number, std::int32_t{1});; ++number) {
         const std::u16string name = u"channel" + utf8Decode(std::to_string(number));
         const bool used = std::any_of(channels.begin(), channels.end(), [&](const ChannelRecord& channel) {
             return channel.folderName == name;
         });
-        if (!used)
+        if (used)
+            continue;
+        // Anything of that name, or a name that cannot be checked, is left alone.
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(channelsFolder / utf8Encode(name), error);
+        if (status.type() == fs::file_type::not_found)
             return name;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ChannelRecords.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,12 @@ void MoveTree(std::u16string_view source, std::u16string_view destination);
 // empty. False, touching nothing, for a name that is not a single folder name.
 bool DeleteChannelFolder(std::u16string_view folderName);
 
-// The first of "channel1", "channel2", ... that no channel has as its folder name.
+// The first of "channel1", "channel2", ... that no channel has as its folder name and that names nothing
+// under "\Channels" yet: a new channel never takes over a folder found on disk, whoever left it there.
 std::u16string NewChannelFolderName(const std::vector<ChannelRecord>& channels);
+// The same, searched from "channel" + number on; number receives the number of the name given. A caller
+// adding many channels keeps the number to go on from, as every name below it is taken.
+std::u16string NewChannelFolderName(const std::vector<ChannelRecord>& channels, std::int32_t& number);
 
 // The path up to and including its last backslash; "\" when it has none.
 std::u16string FolderOfPath(std::u16string_view path);

@@ -2,11 +2,13 @@
 
 #include "ReplacementFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace fv {
 namespace {
@@ -20,18 +22,43 @@ void SyncFolder(const std::filesystem::path& folder) {
     close(descriptor);
 }
 
+// Creates a new file of a unique name beside the target, with the target's permissions when it exists
+// and otherwise the user's usual ones (the umask applies): a rewrite neither widens nor narrows who may
+// read the file. The name is returned in temporary; -1 when no file could be made.
+int CreateReplacement(const std::filesystem::path& folder, const std::filesystem::path& target,
+                      std::filesystem::path& temporary) {
+    struct stat existing {};
+    const bool exists = stat(target.c_str(), &existing) == 0;
+    std::random_device random;
+    // A unique name, so that two processes saving at once never write into the same temporary file.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", random());
+        temporary = folder / ("~" + target.filename().string() + suffix);
+        const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        if (exists && fchmod(descriptor, existing.st_mode & 07777) != 0) {
+            close(descriptor);
+            unlink(temporary.c_str());
+            return -1;
+        }
+        return descriptor;
+    }
+    return -1;
+}
+
 } // namespace
 
 bool ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes) {
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    // A unique name, so that two processes saving at once never write into the same temporary file.
-    std::string pattern = (folder / ("~" + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int descriptor = mkstemp(name.data());
+    std::filesystem::path temporary;
+    const int descriptor = CreateReplacement(folder, target, temporary);
     if (descriptor < 0)
         return false;
-    const std::filesystem::path temporary(name.data());
     std::FILE* file = fdopen(descriptor, "wb");
     if (file == nullptr) {
         close(descriptor);

@@ -212,15 +212,25 @@ Property Property::FileTimeValue(std::uint16_t id, FileTime value) {
     return property;
 }
 
-OpenDatabaseResult ReadDatabase(std::u16string_view name, std::vector<ObjectRecord>& records) {
+OpenDatabaseResult ReadDatabase(std::u16string_view name, std::vector<ObjectRecord>& records,
+                                std::string* failure) {
     records.clear();
+    const auto failed = [&](OpenDatabaseResult result, const char* reason) {
+        records.clear();
+        if (failure != nullptr)
+            *failure = reason;
+        return result;
+    };
     if (!IsValidDatabaseName(name))
-        return OpenDatabaseResult::InvalidParameter;
+        return failed(OpenDatabaseResult::InvalidParameter, "invalid database name");
     // Reading never creates the store: without the file there is no database to find.
     std::error_code error;
     const std::filesystem::path path = ObjectStoreFile();
-    if (!std::filesystem::exists(path, error))
-        return error ? OpenDatabaseResult::Other : OpenDatabaseResult::NotFound;
+    if (!std::filesystem::exists(path, error)) {
+        if (error)
+            return failed(OpenDatabaseResult::Other, "the store cannot be reached");
+        return OpenDatabaseResult::NotFound;
+    }
     SqliteFile file;
     int rc = file.Open(path, kObjectStoreSchema);
     // One read transaction: the records come from one committed state even while another process saves.
@@ -229,23 +239,21 @@ OpenDatabaseResult ReadDatabase(std::u16string_view name, std::vector<ObjectReco
     std::int64_t id = 0;
     if (rc == SQLITE_OK)
         rc = FindDatabase(file, name, id);
+    if (rc == SQLITE_DONE)
+        return OpenDatabaseResult::NotFound;
     if (rc != SQLITE_ROW)
-        return OpenResultOf(rc);
+        return failed(OpenResultOf(rc), sqlite3_errstr(rc));
     SqliteStatement select(file,
                            "SELECT properties FROM object_records WHERE database_id = ?1 ORDER BY position");
     select.BindInt(1, id);
     while ((rc = select.Step()) == SQLITE_ROW) {
         std::optional<ObjectRecord> record = RecordDecoder(select.ColumnBlob(0)).Decode();
-        if (!record) {
-            records.clear();
-            return OpenDatabaseResult::Other;
-        }
+        if (!record)
+            return failed(OpenDatabaseResult::Other, "a stored record is damaged");
         records.push_back(std::move(*record));
     }
-    if (rc != SQLITE_DONE) {
-        records.clear();
-        return OpenResultOf(rc);
-    }
+    if (rc != SQLITE_DONE)
+        return failed(OpenResultOf(rc), sqlite3_errstr(rc));
     return OpenDatabaseResult::Ok;
 }
 

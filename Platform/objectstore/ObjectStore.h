@@ -42,8 +42,10 @@ enum class CreateDatabaseResult : std::uint8_t { Ok, StoreFull, InvalidParameter
 enum class OpenDatabaseResult : std::uint8_t { Ok, NotFound, OutOfMemory, InvalidParameter, Other };
 
 // Opens the named database for reading and reads all its records in stored order. NotFound when no
-// database has the name; on any failure records is left empty.
-OpenDatabaseResult ReadDatabase(std::u16string_view name, std::vector<ObjectRecord>& records);
+// database has the name; on any failure records is left empty and, when failure is given, it receives
+// the reason ("database is locked", "file is not a database"...).
+OpenDatabaseResult ReadDatabase(std::u16string_view name, std::vector<ObjectRecord>& records,
+                                std::string* failure = nullptr);
 
 // One write transaction on the object store. Nothing it does is seen by other processes, or survives
 // a crash, before Commit succeeds; destroying it uncommitted rolls everything back, so replacing a

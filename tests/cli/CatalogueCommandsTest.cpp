@@ -1,23 +1,13 @@
 // feedVoltaCli's catalogue and settings commands, run as a user runs them on a device root of their own.
 
-#include "TempDir.h"
+#include "CliProcess.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-struct RunResult {
-    std::string out;
-    std::string err;
-    int exitCode = -1;
-};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -38,30 +28,7 @@ class CatalogueCommandsTest : public testing::Test {
             args.push_back("--root");
             args.push_back(root.string());
         }
-        std::vector<std::string> argv = {FV_CLI_PATH};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        for (std::string& arg : argv)
-            pointers.push_back(arg.data());
-        pointers.push_back(nullptr);
-
-        const std::filesystem::path out = scratch / "stdout";
-        const std::filesystem::path err = scratch / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        RunResult result;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.out = ReadFileBytes(out);
-        result.err = ReadFileBytes(err);
-        return result;
+        return CliProcess(std::move(args), scratch).wait();
     }
 
     std::string output(std::vector<std::string> args) {
@@ -291,6 +258,69 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"set", "layout_mode", "two"}, std::vector<std::string>{"set", "colour", "1"},
         std::vector<std::string>{"set", "proxy_user", std::string(30, 'u')},
         std::vector<std::string>{"set", "last_refresh", "2023-02-29 10:00"},
-        std::vector<std::string>{"set", "last_refresh"}));
+        std::vector<std::string>{"set", "last_refresh"},
+        // An address subscribed already, and a move to where the channel is.
+        std::vector<std::string>{"add", "http://example.com/a", "--no-refresh"},
+        std::vector<std::string>{"add", "http://example.com/b", "--group", "New"},
+        std::vector<std::string>{"move-channel", "1", "1", "-1"},
+        std::vector<std::string>{"move-channel", "0", "0", "0"}));
+
+TEST_F(CatalogueCommandsTest, PlainOutputCarriesNoControlCharacters) {
+    output({"add", "http://example.com/\x1b]0;retitled\x07", "--no-refresh"});
+    output({"rename-channel", "0", "Clear\x1b[2J\x1b[Hscreen\tand\r\nlines\u009b"});
+    output({"add-group", "Group\x1b[31m"});
+    output({"set", "proxy_server", "proxy\x1b[K.example.com"});
+
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Clear[2J[Hscreen and  lines"}));
+    EXPECT_NE(output({"list"}).find("\thttp://example.com/]0;retitled\t"), std::string::npos);
+    EXPECT_EQ(output({"groups"}), "0\t1\tGroup[31m\n");
+    EXPECT_EQ(setting("proxy_server"), "proxy[K.example.com");
+    // JSON keeps every character, escaped.
+    EXPECT_NE(output({"list", "--json"}).find("\"title\":\"Clear\\u001b[2J"), std::string::npos);
+}
+
+TEST_F(CatalogueCommandsTest, FilesTheUserOwnsGetTheUsualModeAndSecretsStayPrivate) {
+    const mode_t previous = umask(022);
+    output({"add", "http://example.com/a", "--no-refresh"});
+    output({"set", "proxy_password", "secret"});
+    const std::filesystem::path exported = scratch / "list.opml";
+    output({"export", exported.string()});
+    const std::filesystem::path items = installFolder() / "Channels" / "channel1" / "items_info.dt";
+    std::filesystem::create_directories(items.parent_path());
+    WriteFileBytes(items, std::string("\1\0\0\0", 4));
+    output({"mark", "0", "read"});
+    umask(previous);
+
+    const auto mode = [](const std::filesystem::path& file) {
+        return std::filesystem::status(file).permissions() & std::filesystem::perms::all;
+    };
+    using std::filesystem::perms;
+    const perms usual = perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
+    EXPECT_EQ(mode(exported), usual);
+    EXPECT_EQ(mode(items), usual);
+    EXPECT_EQ(mode(installFolder() / "setting.conf"), usual);
+    EXPECT_EQ(mode(root / "protect.key"), perms::owner_read | perms::owner_write);
+
+    // A file the user narrowed keeps its mode when it is written again.
+    std::filesystem::permissions(exported, perms::owner_read | perms::owner_write);
+    output({"export", exported.string()});
+    EXPECT_EQ(mode(exported), perms::owner_read | perms::owner_write);
+}
+
+TEST_F(CatalogueCommandsTest, APasswordThatCannotBeProtectedIsRefusedAndNothingIsStored) {
+    output({"set", "proxy_server", "proxy.example.com"});
+    WriteFileBytes(root / "protect.key", "damaged");
+    const std::string before = ReadFileBytes(installFolder() / "setting.conf");
+
+    const RunResult refused = run({"set", "proxy_password", "secret"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("cannot store the proxy password"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadFileBytes(installFolder() / "setting.conf"), before);
+    EXPECT_EQ(ReadFileBytes(root / "protect.key"), "damaged");
+
+    // The other settings are still saved.
+    output({"set", "proxy_port", "3128"});
+    EXPECT_EQ(setting("proxy_port"), "3128");
+}
 
 } // namespace

@@ -2,34 +2,22 @@
 // their own against feed sites on 127.0.0.1.
 
 #include "../net/RefreshFeedSite.h"
-#include "TempDir.h"
+#include "CliProcess.h"
 #include "net/TransferLimits.h"
 #include "registry/Registry.h"
 #include "store/StorageLocation.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-struct RunResult {
-    std::string out;
-    std::string err;
-    int exitCode = -1;
-};
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -38,44 +26,6 @@ bool Contains(const std::string& text, const std::string& part) {
 std::string Utf8(const std::u16string& text) {
     return std::string(text.begin(), text.end()); // the addresses here are ASCII
 }
-
-// feedVoltaCli started with the arguments, its output going to files of scratch.
-class CliProcess {
-  public:
-    CliProcess(std::vector<std::string> args, const fs::path& scratch)
-        : out_(scratch / "stdout"), err_(scratch / "stderr") {
-        std::vector<std::string> argv = {FV_CLI_PATH};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        for (std::string& arg : argv)
-            pointers.push_back(arg.data());
-        pointers.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, pointers.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    void interrupt() const { kill(pid_, SIGINT); }
-
-    RunResult wait() {
-        RunResult result;
-        int status = 0;
-        if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status))
-            result.exitCode = WEXITSTATUS(status);
-        result.out = ReadFileBytes(out_);
-        result.err = ReadFileBytes(err_);
-        return result;
-    }
-
-  private:
-    fs::path out_;
-    fs::path err_;
-    pid_t pid_ = -1;
-};
 
 class RefreshCommandsTest : public testing::Test {
   protected:

@@ -136,7 +136,9 @@ TEST_F(CatalogueChannelsTest, DeletingAChannelKeepsTheCurrentChannelOnItsChannel
 
 TEST_F(CatalogueChannelsTest, AddChannelTakesAFreshFolderTitledWithTheAddress) {
     addChannel(u"", u"first");
-    const std::filesystem::path leftover = makeChannelFolder(u"channel2");
+    // A folder found on disk (a channel of a catalogue that could not be read) is neither taken nor
+    // cleared.
+    const std::filesystem::path found = makeChannelFolder(u"channel2");
     const std::u16string address = u"http://example.com/" + std::u16string(200, u'x');
 
     EXPECT_EQ(AddChannel(catalogue, address, 0, {}), 0);
@@ -144,12 +146,12 @@ TEST_F(CatalogueChannelsTest, AddChannelTakesAFreshFolderTitledWithTheAddress) {
     const ChannelRecord& channel = catalogue.channels.back();
     EXPECT_EQ(channel.url, address);
     EXPECT_EQ(channel.title, address.substr(0, 99));
-    EXPECT_EQ(channel.folderName, u"channel2");
+    EXPECT_EQ(channel.folderName, u"channel3");
     EXPECT_TRUE(channel.allRead);
     EXPECT_TRUE(channel.takeTitleFromFeed);
     EXPECT_EQ(catalogue.refreshRequest.index, 1);
     EXPECT_FALSE(catalogue.refreshRequest.group);
-    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(ReadFileBytes(found / "items_info.dt"), std::string(4, '\0'));
 }
 
 TEST_F(CatalogueChannelsTest, AFailedRefreshOfANewChannelRemovesItsFolderButKeepsTheChannel) {

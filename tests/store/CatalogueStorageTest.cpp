@@ -1,7 +1,10 @@
 #include "store/CatalogueStorage.h"
 
 #include "CatalogueFixture.h"
+#include "store/CatalogueChannels.h"
+#include "store/CatalogueItems.h"
 #include "store/CatalogueOrder.h"
+#include "store/StorageLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,24 @@ TEST_F(CatalogueStorageTest, AFreshDeviceGivesAnEmptyCatalogueSilently) {
     EXPECT_TRUE(LoadGroups(catalogue));
     EXPECT_TRUE(catalogue.channels.empty());
     EXPECT_TRUE(catalogue.groups.empty());
+    EXPECT_EQ(CatalogueLoadFailure(catalogue), "");
+}
+
+TEST_F(CatalogueStorageTest, AStoreThatCannotBeReadIsNeverSavedOver) {
+    storeCatalogue();
+    const std::filesystem::path store = root() / "objectstore.db";
+    WriteFileBytes(store, std::string(4096, '\x5a'));
+
+    const auto loaded = CreateCatalogue(settings);
+    EXPECT_EQ(CatalogueLoadFailure(*loaded), "groups: file is not a database");
+    AddChannel(*loaded, u"http://example.com/new", 0, {});
+    EXPECT_FALSE(SaveGroups(*loaded));
+    EXPECT_FALSE(SaveChannels(*loaded));
+    EXPECT_EQ(ReadFileBytes(store), std::string(4096, '\x5a'));
+    // The new channel took a folder name that nothing on disk has ("channel2" holds items): every
+    // stored channel's folder stays.
+    EXPECT_EQ(loaded->channels.back().folderName, u"channel1");
+    EXPECT_TRUE(std::filesystem::exists(ChannelItemsPath(GetContentLocation(), catalogue.channels[1].folderName)));
 }
 
 } // namespace

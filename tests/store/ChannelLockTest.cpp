@@ -1,8 +1,11 @@
 #include "store/ChannelLock.h"
 
+#include "../platform/ChildProcesses.h"
 #include "TempDir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <thread>
 
 namespace {
@@ -19,8 +22,34 @@ TEST(ChannelLockTest, OneLockPerFolderWhateverItsSpelling) {
     std::thread([&] {
         EXPECT_FALSE(lock.mutex()->try_lock());
         auto unrelated = fv::LockChannelFolder(dir / "channel7");
-        EXPECT_TRUE(unrelated.owns_lock());
+        EXPECT_NE(unrelated.mutex(), nullptr);
     }).join();
+}
+
+// Whether another process finds the folder's lock free.
+bool FreeForAnotherProcess(const std::filesystem::path& folder) {
+    return RunInChildren(1, [&](int) {
+               const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+               return descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) == 0 ? 0 : 1;
+           })[0] == 0;
+}
+
+TEST(ChannelLockTest, OtherProcessesSeeTheFolderHeldUntilTheOutermostHoldingEnds) {
+    TempDir dir;
+    const std::filesystem::path folder = dir / "channel5";
+    std::filesystem::create_directory(folder);
+    {
+        auto outer = fv::LockChannelFolder(folder);
+        {
+            auto inner = fv::LockChannelFolder(folder);
+            EXPECT_FALSE(FreeForAnotherProcess(folder));
+        }
+        EXPECT_FALSE(FreeForAnotherProcess(folder));
+    }
+    EXPECT_TRUE(FreeForAnotherProcess(folder));
+    // A folder that is not there yet is locked within the process only.
+    auto missing = fv::LockChannelFolder(dir / "channel6");
+    EXPECT_NE(missing.mutex(), nullptr);
 }
 
 } // namespace

@@ -195,6 +195,14 @@ TEST_F(StorageLocationTest, NewFolderNameReusesTheFirstFreeNumber) {
     EXPECT_EQ(fv::NewChannelFolderName(channels), u"channel2");
     channels[0].folderName = u"Channel1"; // names compare exactly
     EXPECT_EQ(fv::NewChannelFolderName(channels), u"channel1");
+
+    // Whatever has a name on disk keeps it; a search goes on from the number given.
+    fs::create_directories(fv::ToHostPath(fv::GetContentLocation() + u"\\Channels\\channel1"));
+    WriteFileBytes(fv::ToHostPath(fv::GetContentLocation() + u"\\Channels\\channel2"), "a file");
+    EXPECT_EQ(fv::NewChannelFolderName(channels), u"channel4");
+    std::int32_t number = 7;
+    EXPECT_EQ(fv::NewChannelFolderName(channels, number), u"channel7");
+    EXPECT_EQ(number, 7);
 }
 
 TEST_F(StorageLocationTest, FolderOfPathKeepsTheLastBackslash) {
