@@ -13,7 +13,7 @@ namespace fv {
 struct ChannelFolderState {
     std::filesystem::path folder;
     std::recursive_mutex mutex;
-    int depth = 0;       // holdings by the thread that has the mutex
+    int depth = 0;       // ChannelFilesLock holdings of the thread that has the mutex
     int descriptor = -1; // the folder, flocked while depth > 0; -1 when it could not be opened
 };
 
@@ -30,6 +30,22 @@ std::filesystem::path LockKey(const std::filesystem::path& channelFolder) {
     if (!key.has_filename() && key.has_relative_path())
         key = key.parent_path();
     return key;
+}
+
+ChannelFolderState& FolderState(const std::filesystem::path& channelFolder) {
+    static std::mutex registryMutex;
+    // Entries are never removed: a program knows a bounded number of channel folders, and a mutex must
+    // outlive every lock taken on it.
+    static std::map<std::filesystem::path, std::unique_ptr<ChannelFolderState>> folders;
+
+    std::lock_guard<std::mutex> guard(registryMutex);
+    const std::filesystem::path key = LockKey(channelFolder);
+    auto& slot = folders[key];
+    if (!slot) {
+        slot = std::make_unique<ChannelFolderState>();
+        slot->folder = key;
+    }
+    return *slot;
 }
 
 // Other processes' holdings of the folder. A folder that does not exist (yet) holds no item files, and
@@ -52,46 +68,25 @@ void UnlockAcrossProcesses(ChannelFolderState& state) {
 
 } // namespace
 
-ChannelFolderLock::ChannelFolderLock(ChannelFolderState& state) : state_(&state) {
+std::unique_lock<std::recursive_mutex> LockChannelFolder(const std::filesystem::path& channelFolder) {
+    return std::unique_lock<std::recursive_mutex>(FolderState(channelFolder).mutex);
+}
+
+ChannelFilesLock::ChannelFilesLock(const std::filesystem::path& channelFolder)
+    : state_(&FolderState(channelFolder)) {
     state_->mutex.lock();
     if (state_->depth++ == 0)
         LockAcrossProcesses(*state_);
 }
 
-ChannelFolderLock::~ChannelFolderLock() {
-    if (state_ == nullptr)
-        return;
+ChannelFilesLock::~ChannelFilesLock() {
     if (--state_->depth == 0)
         UnlockAcrossProcesses(*state_);
     state_->mutex.unlock();
 }
 
-ChannelFolderLock::ChannelFolderLock(ChannelFolderLock&& other) noexcept : state_(other.state_) {
-    other.state_ = nullptr;
-}
-
-std::recursive_mutex* ChannelFolderLock::mutex() const {
-    return state_ ? &state_->mutex : nullptr;
-}
-
-ChannelFolderLock LockChannelFolder(const std::filesystem::path& channelFolder) {
-    static std::mutex registryMutex;
-    // Entries are never removed: a program knows a bounded number of channel folders, and a mutex must
-    // outlive every lock taken on it.
-    static std::map<std::filesystem::path, std::unique_ptr<ChannelFolderState>> folders;
-
-    ChannelFolderState* state = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(registryMutex);
-        const std::filesystem::path key = LockKey(channelFolder);
-        auto& slot = folders[key];
-        if (!slot) {
-            slot = std::make_unique<ChannelFolderState>();
-            slot->folder = key;
-        }
-        state = slot.get();
-    }
-    return ChannelFolderLock(*state);
+std::recursive_mutex* ChannelFilesLock::mutex() const {
+    return &state_->mutex;
 }
 
 } // namespace fv

@@ -7,27 +7,26 @@ namespace fv {
 
 struct ChannelFolderState;
 
-// The holding of one channel folder's lock, given up with the object. Operations that open one
-// channel's item files are serialised by it: a merge, a mark-as-read and a list load of the same channel
-// never overlap, neither between threads nor between processes. Within a process it is a recursive
-// mutex, so an operation may call another; the outermost holding also takes an flock on the folder
-// itself, which other processes see.
-class ChannelFolderLock {
-  public:
-    explicit ChannelFolderLock(ChannelFolderState& state);
-    ~ChannelFolderLock();
-    ChannelFolderLock(ChannelFolderLock&& other) noexcept;
-    ChannelFolderLock(const ChannelFolderLock&) = delete;
-    ChannelFolderLock& operator=(const ChannelFolderLock&) = delete;
-    ChannelFolderLock& operator=(ChannelFolderLock&&) = delete;
+// Operations that open one channel's item files are serialised: a merge, a mark-as-read and a list load
+// of the same channel never overlap. Within a process the lock is a recursive mutex per folder, so an
+// operation may call another; LockChannelFolder takes only that, for readers that keep a file open.
+std::unique_lock<std::recursive_mutex> LockChannelFolder(const std::filesystem::path& channelFolder);
 
-    // The in-process mutex of the folder: the same for every spelling of its path.
+// The holding of the item-file operations: the folder's mutex and, at the outermost holding of the
+// thread, an flock on the folder itself, which other processes' holdings wait for. Given up with the
+// object.
+class ChannelFilesLock {
+  public:
+    explicit ChannelFilesLock(const std::filesystem::path& channelFolder);
+    ~ChannelFilesLock();
+    ChannelFilesLock(const ChannelFilesLock&) = delete;
+    ChannelFilesLock& operator=(const ChannelFilesLock&) = delete;
+
+    // The folder's in-process mutex: the same for every spelling of its path.
     std::recursive_mutex* mutex() const;
 
   private:
     ChannelFolderState* state_;
 };
-
-ChannelFolderLock LockChannelFolder(const std::filesystem::path& channelFolder);
 
 } // namespace fv

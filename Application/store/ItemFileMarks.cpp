@@ -21,7 +21,7 @@ bool IsTextTag(std::uint8_t tag) {
 
 // Bytes outside records are passed over; a field that runs past the end ends the walk.
 bool MarkItemFileRecords(const std::filesystem::path& itemsInfo, bool read) {
-    const auto lock = LockChannelFolder(itemsInfo.parent_path());
+    const ChannelFilesLock lock(itemsInfo.parent_path());
     std::ifstream in(itemsInfo, std::ios::binary);
     if (!in)
         return true;

@@ -83,7 +83,7 @@ void WriteItemField(std::string& out, const std::optional<std::u16string>& text,
 }
 
 bool LoadItemList(FeedItemList& list, const std::filesystem::path& path) {
-    auto lock = LockChannelFolder(path.parent_path());
+    const ChannelFilesLock lock(path.parent_path());
     FileHandle file = OpenFile(path, "rb");
     if (!file)
         return false;
@@ -125,7 +125,7 @@ std::optional<std::u16string> ReadItemDescription(std::FILE* file, std::int32_t 
 std::optional<std::u16string> ReadItemDescription(const std::filesystem::path& path, std::int32_t offset) {
     if (offset <= 0)
         return std::nullopt;
-    auto lock = LockChannelFolder(path.parent_path());
+    const ChannelFilesLock lock(path.parent_path());
     FileHandle file = OpenFile(path, "rb");
     return ReadItemDescription(file.get(), offset);
 }
@@ -134,7 +134,7 @@ void SetItemReadFlag(const std::filesystem::path& path, std::uint32_t recordOffs
     // Offsets below the header can only come from a damaged list; they must never touch the count.
     if (recordOffset < itemfile::kHeaderSize)
         return;
-    auto lock = LockChannelFolder(path.parent_path());
+    const ChannelFilesLock lock(path.parent_path());
     FileHandle file = OpenFile(path, "r+b");
     if (!file)
         return;

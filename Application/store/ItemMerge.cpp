@@ -167,7 +167,7 @@ void AppendKnownItemsAndReplace(const std::filesystem::path& newItemsPath,
 
 std::int32_t CompactItemFile(const std::filesystem::path& channelFolder, bool clearAll) {
     using namespace itemfile;
-    auto lock = LockChannelFolder(channelFolder);
+    const ChannelFilesLock lock(channelFolder);
     const std::filesystem::path itemsInfoPath = channelFolder / kItemsInfoName;
     FileHandle input = OpenFile(itemsInfoPath, "rb");
     if (!input)
@@ -236,7 +236,7 @@ void WriteMergedItem(std::string& out, const FeedItem& entry, std::FILE* source)
 void SynchronizeItemFiles(const std::filesystem::path& newItemsPath,
                           const std::filesystem::path& itemsInfoPath) {
     const std::filesystem::path channelFolder = itemsInfoPath.parent_path();
-    auto lock = LockChannelFolder(channelFolder);
+    const ChannelFilesLock lock(channelFolder);
     std::error_code ignored;
     FeedItemList newItems;
     LoadItemList(newItems, newItemsPath);
@@ -293,7 +293,7 @@ void SynchronizeItemFiles(const std::filesystem::path& newItemsPath,
 void MergeNewItems(const std::filesystem::path& itemsInfoPath, RefreshMode mode, bool showWaitCursor) {
     const std::filesystem::path channelFolder = itemsInfoPath.parent_path();
     const std::filesystem::path newItemsPath = channelFolder / itemfile::kNewItemsName;
-    auto lock = LockChannelFolder(channelFolder);
+    const ChannelFilesLock lock(channelFolder);
     std::error_code error;
     if (!std::filesystem::exists(newItemsPath, error))
         return;

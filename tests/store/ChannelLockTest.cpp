@@ -13,7 +13,7 @@ namespace {
 TEST(ChannelLockTest, OneLockPerFolderWhateverItsSpelling) {
     TempDir dir;
     auto lock = fv::LockChannelFolder(dir / "channel5");
-    auto again = fv::LockChannelFolder(dir.path() / "channel9" / ".." / "channel5" / "");
+    const fv::ChannelFilesLock again(dir.path() / "channel9" / ".." / "channel5" / "");
     EXPECT_EQ(lock.mutex(), again.mutex());
     auto other = fv::LockChannelFolder(dir / "channel6");
     EXPECT_NE(lock.mutex(), other.mutex());
@@ -22,7 +22,7 @@ TEST(ChannelLockTest, OneLockPerFolderWhateverItsSpelling) {
     std::thread([&] {
         EXPECT_FALSE(lock.mutex()->try_lock());
         auto unrelated = fv::LockChannelFolder(dir / "channel7");
-        EXPECT_NE(unrelated.mutex(), nullptr);
+        EXPECT_TRUE(unrelated.owns_lock());
     }).join();
 }
 
@@ -39,17 +39,20 @@ TEST(ChannelLockTest, OtherProcessesSeeTheFolderHeldUntilTheOutermostHoldingEnds
     const std::filesystem::path folder = dir / "channel5";
     std::filesystem::create_directory(folder);
     {
-        auto outer = fv::LockChannelFolder(folder);
+        const fv::ChannelFilesLock outer(folder);
         {
-            auto inner = fv::LockChannelFolder(folder);
+            const fv::ChannelFilesLock inner(folder);
             EXPECT_FALSE(FreeForAnotherProcess(folder));
         }
         EXPECT_FALSE(FreeForAnotherProcess(folder));
     }
     EXPECT_TRUE(FreeForAnotherProcess(folder));
-    // A folder that is not there yet is locked within the process only.
-    auto missing = fv::LockChannelFolder(dir / "channel6");
+    // A folder that is not there yet is locked within the process only; the in-process lock alone is
+    // never seen by other processes.
+    const fv::ChannelFilesLock missing(dir / "channel6");
     EXPECT_NE(missing.mutex(), nullptr);
+    auto inProcess = fv::LockChannelFolder(folder);
+    EXPECT_TRUE(FreeForAnotherProcess(folder));
 }
 
 } // namespace
