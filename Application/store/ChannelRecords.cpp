@@ -3,7 +3,6 @@
 #include "MessageBox.h"
 #include "objectstore/ObjectStore.h"
 #include "protect/DataProtection.h"
-#include "text/CodePages.h"
 
 #include <algorithm>
 #include <utility>
@@ -121,10 +120,7 @@ bool ReadRecordsByPosition(std::u16string_view name, std::uint16_t positionId, s
     case OpenDatabaseResult::InvalidParameter:
         ShowMessage(u"Error 109", kCaption, MessageIcon::None);
         return false;
-    case OpenDatabaseResult::Other:
-        // A locked, damaged or unreadable store is said, never taken for an empty one.
-        ShowMessage(u"The channel list cannot be read (" + utf8Decode(reason) + u").", kCaption,
-                    MessageIcon::Error);
+    case OpenDatabaseResult::Other: // the caller reports the failure it is given
         return false;
     }
     const auto position = [positionId](const ObjectRecord& record) {

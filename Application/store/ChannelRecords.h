@@ -67,9 +67,8 @@ bool SaveGroupRecords(const std::vector<GroupRecord>& groups);
 
 // Replace the list with the stored records, ordered by their stored positions. A missing database is
 // the first start: false without a message, failure left empty. Other failures (a locked, damaged or
-// unreadable store) give false with the reason in failure, when given, and show "The channel list
-// cannot be read (reason)." ("Error 108" when memory runs out, "Error 109" for a refused parameter).
-// After any failure the list is empty.
+// unreadable store) give false with the reason in failure, when given; out of memory and a refused
+// parameter also show "Error 108" and "Error 109". After any failure the list is empty.
 bool LoadChannelRecords(std::vector<ChannelRecord>& channels, std::string* failure = nullptr);
 bool LoadGroupRecords(std::vector<GroupRecord>& groups, std::string* failure = nullptr);
 

@@ -99,8 +99,6 @@ TEST_F(CatalogueStorageTest, AStoreThatCannotBeReadIsNeverSavedOver) {
 
     const auto loaded = CreateCatalogue(settings);
     EXPECT_EQ(CatalogueLoadFailure(*loaded), "groups: file is not a database");
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].text, u"The channel list cannot be read (file is not a database).");
     AddChannel(*loaded, u"http://example.com/new", 0, {});
     EXPECT_FALSE(SaveGroups(*loaded));
     EXPECT_FALSE(SaveChannels(*loaded));
