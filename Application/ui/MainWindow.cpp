@@ -100,6 +100,9 @@ void MainWindow::loadCatalogue() {
     });
     catalogue_ = CreateCatalogue(settings_);
     messages_ = std::make_unique<GuiMessages>(*this);
+    const std::string failure = CatalogueLoadFailure(*catalogue_);
+    if (!failure.empty())
+        errors.push_back(text(Text::CatalogueUnreadable).arg(QString::fromStdString(failure)).toStdU16String());
     catalogueReadable_ = errors.empty();
     // Shown once the window is up, over it.
     QTimer::singleShot(0, this, [errors] {

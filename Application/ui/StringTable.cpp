@@ -24,6 +24,8 @@ constexpr std::pair<Text, const char*> kStrings[] = {
     {Text::NotAvailable, "This dialog is not part of this build yet."},
     {Text::ChannelsFailed, "These channels could not be refreshed:"},
     {Text::MoreChannelsFailed, "and %1 more."},
+    {Text::CatalogueUnreadable,
+     "The channel list cannot be read (%1). feedVolta shows no channels and saves nothing over the list."},
 };
 
 } // namespace

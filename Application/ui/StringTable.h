@@ -23,6 +23,7 @@ enum class Text : int {
     NotAvailable = 40301,     // a dialog this build does not have yet
     ChannelsFailed = 40302,   // heads the list of channels a refresh could not refresh
     MoreChannelsFailed = 40303,
+    CatalogueUnreadable = 40304, // the stored channels exist but cannot be read
 };
 
 // The text of the string table numbered id.

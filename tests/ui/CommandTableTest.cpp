@@ -225,6 +225,10 @@ TEST_F(CommandTableTest, ADamagedObjectStoreIsNeverSavedOver) {
     const std::string damaged(4096, 'x');
     WriteFileBytes(store, damaged);
     open("qvga");
+    QTest::qWait(20);
+    ASSERT_EQ(shownMessages().size(), 1u);
+    EXPECT_TRUE(QString::fromStdU16String(shownMessages()[0]).startsWith(QStringLiteral("The channel list cannot be read (")));
+    EXPECT_FALSE(window().catalogueReadable());
     run(Exit);
     EXPECT_EQ(ReadFileBytes(store), damaged);
 }

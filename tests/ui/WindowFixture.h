@@ -25,12 +25,13 @@ class WindowFixture : public DeviceRootFixture {
 
     fv::ui::MainWindow& open(const char* profile = "vga") {
         window_ = std::make_unique<fv::ui::MainWindow>(fv::ui::ProfileNamed(QString::fromLatin1(profile)));
-        window_->show();
-        QApplication::processEvents();
-        // The window shows the core's messages in message boxes; the tests read them instead.
+        // The window shows the core's messages in message boxes, some of them once it is shown; the tests
+        // read them instead.
         fv::InstallMessageHandler([this](std::u16string_view text, std::u16string_view, fv::MessageIcon) {
             shown_.emplace_back(text);
         });
+        window_->show();
+        QApplication::processEvents();
         return *window_;
     }
 
