@@ -5,42 +5,43 @@
 namespace fv::ui {
 namespace {
 
-struct ProfileSpec {
+// One screen the window can stand for: its name in FEEDVOLTA_PROFILE, its size and its density.
+struct ScreenEntry {
     const char* name;
     int width;
     int height;
     int dpi;
 };
 
-constexpr ProfileSpec kProfiles[] = {
+constexpr ScreenEntry kScreens[] = {
     {"vga", 480, 640, 192},
     {"qvga", 240, 320, 96},
     {"square", 240, 240, 96},
     {"landscape", 320, 240, 96},
 };
 
-DisplayProfile FromSpec(const ProfileSpec& spec) {
+DisplayProfile ProfileOf(const ScreenEntry& screen) {
     DisplayProfile profile;
-    profile.name = QString::fromLatin1(spec.name);
-    profile.size = QSize(spec.width, spec.height);
-    profile.dpi = spec.dpi;
-    profile.metrics = ComputeDisplayMetrics(spec.width, spec.height, spec.dpi);
+    profile.name = QString::fromLatin1(screen.name);
+    profile.size = QSize(screen.width, screen.height);
+    profile.dpi = screen.dpi;
+    profile.metrics = ComputeDisplayMetrics(screen.width, screen.height, screen.dpi);
     return profile;
 }
 
 } // namespace
 
 DisplayProfile ProfileNamed(const QString& name, bool* known) {
-    for (const ProfileSpec& spec : kProfiles) {
-        if (name == QLatin1String(spec.name)) {
+    for (const ScreenEntry& screen : kScreens) {
+        if (name == QLatin1String(screen.name)) {
             if (known != nullptr)
                 *known = true;
-            return FromSpec(spec);
+            return ProfileOf(screen);
         }
     }
     if (known != nullptr)
         *known = name.isEmpty();
-    return FromSpec(kProfiles[0]);
+    return ProfileOf(kScreens[0]);
 }
 
 DisplayProfile ProfileFromEnvironment() {
