@@ -6,16 +6,14 @@
 namespace fv::ui {
 namespace {
 
-constexpr const char* kWineTahoma[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
+// Only the regular face of fonts-wine: its bold file has strokes as thin as the regular ones, so bold
+// unread channels and items would not stand out. Without it the bold face is drawn emboldened.
+constexpr const char* kWineTahoma = "/usr/share/wine/fonts/tahoma.ttf";
 
 void RegisterTahomaOnce() {
     static const bool registered = [] {
-        if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
-            return true;
-        for (const char* path : kWineTahoma) {
-            if (QFile::exists(QString::fromLatin1(path)))
-                QFontDatabase::addApplicationFont(QString::fromLatin1(path));
-        }
+        if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma")) && QFile::exists(QString::fromLatin1(kWineTahoma)))
+            QFontDatabase::addApplicationFont(QString::fromLatin1(kWineTahoma));
         return true;
     }();
     (void)registered;

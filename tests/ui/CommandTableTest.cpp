@@ -10,7 +10,9 @@
 
 #include <QFile>
 #include <QFontInfo>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <filesystem>
 
 namespace {
@@ -279,6 +281,26 @@ TEST(SharedFontTest, TahomaOfThirteenScaledPixels) {
     if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
         GTEST_SKIP() << "fonts-wine is not installed";
     EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Tahoma"));
+}
+
+// The dark pixels of a line drawn in the font.
+int Ink(const QFont& font) {
+    QImage image(400, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.drawText(5, 40, QStringLiteral("Samples \u041d\u043e\u0432\u043e\u0441\u0442\u0438"));
+    painter.end();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return ink;
+}
+
+TEST(SharedFontTest, BoldStandsOutFromRegular) {
+    const fv::DisplayMetrics metrics = fv::ComputeDisplayMetrics(480, 640, 192);
+    EXPECT_GT(Ink(fv::ui::SharedFont(metrics, 13, true)), Ink(fv::ui::SharedFont(metrics, 13)) * 5 / 4);
 }
 
 } // namespace
