@@ -1,6 +1,7 @@
 #include "RefreshCommands.h"
 
 #include "PlainText.h"
+#include "net/MergingRefreshReceiver.h"
 #include "net/RefreshChannels.h"
 #include "net/RefreshHelpers.h"
 #include "store/CatalogueChannels.h"
@@ -31,42 +32,22 @@ constexpr const char* kRefreshUsage =
 // Titles longer than this are cut on the progress line, which must stay on one terminal line.
 constexpr std::size_t kShownTitleLength = 40;
 
-// The text with every control character replaced by "?": what a feed or an address says cannot move the
-// cursor, clear the screen or retitle the terminal.
-std::string Printable(std::string text) {
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            c = '?';
-    }
-    return text;
-}
-
-// Stands in for the main window: merges the new items a run announces as they come (those of the shown
-// channel at once, the others on threads of their own), keeps whether the run got a connection and the
-// channels that failed, each as "channel INDEX (ADDRESS): REASON".
-class MergingReceiver : public RefreshReceiver {
+// Keeps whether the run got a connection and the channels that failed, each as
+// "channel INDEX (ADDRESS): REASON".
+class MergingReceiver : public MergingRefreshReceiver {
   public:
-    explicit MergingReceiver(ChannelCatalogue& catalogue) : catalogue_(catalogue) {}
+    using MergingRefreshReceiver::MergingRefreshReceiver;
 
-    // A person at the terminal: failures of the connection are reported to them.
-    bool isVisible() const override { return true; }
-    void postCommand(std::uint16_t command, std::int32_t parameter) override {
-        if (command == kShownChannelNewItemsCommand)
-            MergeChannelItems(catalogue_, catalogue_.currentChannel, false);
-        else if (command == kChannelNewItemsCommand)
-            MergeChannelItems(catalogue_, parameter, true);
-    }
     void sendCommand(std::uint16_t command, std::int32_t parameter) override {
         if (command == kRefreshFinishedCommand)
             connected_ = parameter == 1;
     }
     void channelFailed(std::int32_t index, std::u16string_view reason) override {
         const std::string line = "channel " + std::to_string(index) + " (" +
-                                 utf8Encode(catalogue_.channels[index].url) + "): " + utf8Encode(reason);
+                                 PlainText(catalogue_.channels[index].url) + "): " + PlainText(reason);
         std::lock_guard<std::mutex> lock(failuresMutex_);
-        failures_.push_back(Printable(line));
-        lastReason_ = Printable(utf8Encode(reason));
+        failures_.push_back(line);
+        lastReason_ = PlainText(reason);
     }
 
     bool connected() const { return connected_; }
@@ -75,7 +56,6 @@ class MergingReceiver : public RefreshReceiver {
     const std::string& lastReason() const { return lastReason_; }
 
   private:
-    ChannelCatalogue& catalogue_;
     std::atomic<bool> connected_{false};
     std::mutex failuresMutex_;
     std::vector<std::string> failures_;
@@ -286,7 +266,7 @@ int AddRefreshedChannel(ChannelCatalogue& catalogue, std::u16string_view url, st
         if (!receiver.connected())
             return Fail(messages.describe("no connection"));
         return Fail(
-            messages.describe("cannot download " + Printable(address) + ": " + receiver.lastReason()));
+            messages.describe("cannot download " + address + ": " + receiver.lastReason()));
     }
     if (messages.any())
         return Fail(messages.describe("cannot save the catalogue"));

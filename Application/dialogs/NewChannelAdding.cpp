@@ -2,8 +2,8 @@
 
 #include "FeedLinkDiscovery.h"
 #include "net/HttpFetcher.h"
+#include "net/MergingRefreshReceiver.h"
 #include "net/RefreshChannels.h"
-#include "net/RefreshReceiver.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueItems.h"
@@ -23,22 +23,12 @@ namespace {
 constexpr std::size_t kPageReadLimit = 1 << 20;
 
 // Merges the items the refresh of the new channel brings, as the window does after its own runs.
-class NewChannelReceiver : public RefreshReceiver {
+class NewChannelReceiver : public MergingRefreshReceiver {
   public:
-    explicit NewChannelReceiver(ChannelCatalogue& catalogue) : catalogue_(catalogue) {}
-    bool isVisible() const override { return true; }
-    void postCommand(std::uint16_t command, std::int32_t parameter) override {
-        if (command == kShownChannelNewItemsCommand)
-            MergeChannelItems(catalogue_, catalogue_.currentChannel, false);
-        else if (command == kChannelNewItemsCommand)
-            MergeChannelItems(catalogue_, parameter, true);
-    }
+    using MergingRefreshReceiver::MergingRefreshReceiver;
     void sendCommand(std::uint16_t, std::int32_t) override {}
     // The wizard asks the user whether to keep a channel whose refresh failed.
     void channelFailed(std::int32_t, std::u16string_view) override {}
-
-  private:
-    ChannelCatalogue& catalogue_;
 };
 
 // A folder of its own for the page: the feed readers write what they read beside the document.
