@@ -15,22 +15,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 runs=5
 channels=200
 items=100
-while (($# > 0)); do
-    case "$1" in
-    --runs | --channels | --items)
-        if [[ $# -lt 2 || ! "$2" =~ ^[1-9][0-9]*$ ]]; then
-            echo "error: $1 needs a positive number" >&2
-            exit 2
-        fi
-        declare "${1#--}=$2"
-        shift 2
-        ;;
-    *)
-        echo "usage: $0 [--runs N] [--channels N] [--items N]" >&2
-        exit 2
-        ;;
-    esac
-done
+source bench/count-options.sh
+source scripts/lib/local-processes.sh
+parse_count_options "$@"
 
 scripts/ensure-packages.sh
 build="${FEEDVOLTA_BUILD_DIR:-build}"
@@ -55,10 +42,6 @@ stop_nginx() {
     fi
 }
 trap 'stop_nginx; rm -rf "$work"' EXIT
-
-free_port() {
-    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
 
 # nginx with its prefix, configuration, logs and temporary files in the work folder, nothing written
 # elsewhere. A port taken between choosing and binding it is chosen again.

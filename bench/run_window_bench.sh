@@ -12,22 +12,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 runs=5
 channels=1000
 items=10
-while (($# > 0)); do
-    case "$1" in
-    --runs | --channels | --items)
-        if [[ $# -lt 2 || ! "$2" =~ ^[1-9][0-9]*$ ]]; then
-            echo "error: $1 needs a positive number" >&2
-            exit 2
-        fi
-        declare "${1#--}=$2"
-        shift 2
-        ;;
-    *)
-        echo "usage: $0 [--runs N] [--channels N] [--items N]" >&2
-        exit 2
-        ;;
-    esac
-done
+source bench/count-options.sh
+source scripts/lib/local-processes.sh
+parse_count_options "$@"
 
 scripts/ensure-packages.sh
 build="${FEEDVOLTA_BUILD_DIR:-build}"
@@ -37,22 +24,9 @@ cli="$(realpath "$build/Cli/feedVoltaCli")"
 window="$(realpath "$build/Application/main/feedVolta")"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/feedvolta-window-bench.XXXXXX")"
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+port="$(free_port)"
 python3 bench/make_refresh_feeds.py "$work/site" --base "http://127.0.0.1:$port" --channels "$channels" --items "$items"
-(cd "$work/site" && exec python3 -m http.server "$port" --bind 127.0.0.1) >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+serve_folder "$port" "$work/site"
 
 export FEEDVOLTA_DEVICE_ROOT="$work/device"
 "$cli" import "$work/site/feeds.opml" >/dev/null
@@ -60,13 +34,8 @@ refresh_start=$(date +%s.%N)
 "$cli" refresh 2>/dev/null || true
 echo "catalogue: $("$cli" list | wc -l) channels, refreshed once in $(awk "BEGIN {print $(date +%s.%N) - $refresh_start}") s"
 
-Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.1
-done
-export DISPLAY=":$(cat "$work/display")" FEEDVOLTA_PROFILE=vga
+start_xvfb 480x640 "$work"
+export FEEDVOLTA_PROFILE=vga
 
 starts=()
 memories=()

@@ -27,28 +27,12 @@ fi
 
 echo "No display here (neither DISPLAY nor WAYLAND_DISPLAY is set): showing feedVolta under Xvfb with the"
 echo "sample feeds of tests/fixtures/feeds/ served on 127.0.0.1."
+source scripts/lib/local-processes.sh
 work="$(mktemp -d)"
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 # The sample feeds on a free port of 127.0.0.1.
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-(cd tests/fixtures/feeds && exec python3 -m http.server "$port" --bind 127.0.0.1) >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    if python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; then
-        break
-    fi
-    sleep 0.1
-done
+port="$(free_port)"
+serve_folder "$port" tests/fixtures/feeds
 
 # A sample device root subscribed to a few of them, each refreshed once as it is added.
 export FEEDVOLTA_DEVICE_ROOT="$work/device"
@@ -66,19 +50,14 @@ square) size=240x240 ;;
 landscape) size=320x240 ;;
 *) size=480x640 ;;
 esac
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.1
-done
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb "$size" "$work"
 
 "$window" &
-pids+=($!)
+window_pid=$!
+track_background "$window_pid"
 sleep 4
 shot="${TMPDIR:-/tmp}/feedVolta-$profile.png"
 import -display "$DISPLAY" -window root "$shot"
-kill -TERM "${pids[-1]}"
-wait "${pids[-1]}" 2>/dev/null || true
+kill -TERM "$window_pid"
+wait "$window_pid" 2>/dev/null || true
 echo "Screenshot of the window: $shot"
