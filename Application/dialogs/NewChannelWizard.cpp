@@ -6,6 +6,7 @@
 #include "SearchAddress.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueChannels.h"
+#include "store/CatalogueStorage.h"
 #include "store/StorageLocation.h"
 #include "store/WholeFileWrite.h"
 
@@ -198,7 +199,7 @@ void NewChannelWizard::nextOrFinish() {
     if (page_ == 1) {
         const std::u16string address = address_->text().toStdU16String();
         // After a successful "Test" the channel is there already.
-        if (ChannelWithAddress(catalogue_, address) >= 0 || addChannel(address, false))
+        if (ChannelIndexOfAddress(catalogue_, address) >= 0 || addChannel(address, false))
             done(1);
         return;
     }
@@ -212,7 +213,7 @@ void NewChannelWizard::nextOrFinish() {
 
 bool NewChannelWizard::testAddress() {
     const std::u16string address = address_->text().toStdU16String();
-    if (ChannelWithAddress(catalogue_, address) < 0 && !addChannel(address, true))
+    if (ChannelIndexOfAddress(catalogue_, address) < 0 && !addChannel(address, true))
         return false;
     channelAdded_ = true;
     back_->setEnabled(false);
@@ -229,7 +230,7 @@ bool NewChannelWizard::addChannel(const std::u16string& typed, bool refreshNow) 
     if (address != typed) {
         address_->setText(QString::fromStdU16String(address).left(kAddressLength));
         address = address_->text().toStdU16String();
-        if (ChannelWithAddress(catalogue_, address) >= 0) {
+        if (ChannelIndexOfAddress(catalogue_, address) >= 0) {
             setEnabled(true);
             return true;
         }
@@ -252,7 +253,9 @@ bool NewChannelWizard::addChannel(const std::u16string& typed, bool refreshNow) 
         done(1);
         return true;
     }
+    // The run stored the channel: it goes from the store too, not only from memory.
     DeleteChannel(catalogue_, kChannelIndexGiven, index);
+    SaveChannels(catalogue_);
     return false;
 }
 

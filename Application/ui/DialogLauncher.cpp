@@ -5,6 +5,8 @@
 #include "dialogs/NewChannelWizard.h"
 #include "dialogs/OpmlExportDialog.h"
 #include "dialogs/OpmlFileSearchDialog.h"
+#include "MessageBox.h"
+#include "store/CatalogueStorage.h"
 
 #include <QMessageBox>
 
@@ -20,6 +22,13 @@ bool DialogLauncher::available(std::uint16_t command) const {
 
 DialogOutcome DialogLauncher::run(std::uint16_t command, std::int32_t parameter) {
     DialogOutcome outcome;
+    // Channels added to a catalogue that could not be read would never be stored.
+    const std::string failure = CatalogueLoadFailure(catalogue_);
+    if (!failure.empty() && (command == command::Subscribe || command == command::ImportFeeds)) {
+        ShowMessage(text(Text::CatalogueUnreadable).arg(QString::fromStdString(failure)).toStdU16String(),
+                    text(Text::Title).toStdU16String(), MessageIcon::Error);
+        return outcome;
+    }
     switch (command) {
     case command::Subscribe: {
         NewChannelWizard wizard(&owner_, catalogue_, metrics_, font_, parameter,

@@ -5,6 +5,7 @@
 #include "feed/OpmlReader.h"
 #include "registry/Registry.h"
 #include "store/CatalogueGroups.h"
+#include "store/ChannelRecords.h"
 #include "store/ItemFiles.h"
 
 #include <QClipboard>
@@ -152,6 +153,9 @@ TEST_F(NewChannelWizardTest, AnAddressWithoutAFeedAsksAndNoLeavesNoTrace) {
             ASSERT_EQ(steps.messages().size(), 1u);
             EXPECT_EQ(steps.messages()[0], QStringLiteral("Error in file struct. Add channel?"));
             EXPECT_TRUE(catalogue->channels.empty());
+            std::vector<fv::ChannelRecord> stored;
+            fv::LoadChannelRecords(stored);
+            EXPECT_TRUE(stored.empty()); // gone from the store as well, whatever the wizard does next
             EXPECT_TRUE(wizard->testButton()->isEnabled());
             EXPECT_TRUE(wizard->isVisible());
             const std::filesystem::path channels = ToHostPath(GetContentLocation() + u"\\Channels");

@@ -231,6 +231,12 @@ TEST_F(CommandTableTest, ADamagedObjectStoreIsNeverSavedOver) {
     ASSERT_EQ(shownMessages().size(), 1u);
     EXPECT_TRUE(QString::fromStdU16String(shownMessages()[0]).startsWith(QStringLiteral("The channel list cannot be read (")));
     EXPECT_FALSE(window().catalogueReadable());
+    // Nothing can be added to it: the dialogs that add channels say why instead of opening.
+    for (const std::uint16_t command : {Subscribe, ImportFeeds}) {
+        run(command);
+        EXPECT_EQ(shownMessages().back(), shownMessages().front()) << command;
+    }
+    EXPECT_EQ(shownMessages().size(), 3u);
     run(Exit);
     EXPECT_EQ(ReadFileBytes(store), damaged);
 }
