@@ -60,12 +60,10 @@ void ReadMarking::markChannel(int request) {
         if (request == kUnread || !record.allRead) {
             const std::uint8_t value = request == kUnread ? 0 : 1;
             record.allRead = value != 0;
-            const auto path = ChannelItemsPath(GetContentLocation(), record.folderName);
-            for (FeedItem& item : catalogue_.items) {
-                if (item.readFlag != value)
-                    SetItemReadFlag(path, item.recordOffset, value);
+            // The shown list is the whole item file: one pass over the file marks it.
+            MarkItemFileRecords(ChannelItemsPath(GetContentLocation(), record.folderName), value != 0);
+            for (FeedItem& item : catalogue_.items)
                 item.readFlag = value;
-            }
         }
         changed = record.allRead != wasAllRead;
     }
