@@ -2,6 +2,7 @@
 
 #include "DeviceRoot.h"
 #include "MessageBox.h"
+#include "objectstore/ObjectStore.h"
 #include "store/CatalogueStorage.h"
 #include "text/CodePages.h"
 
@@ -69,7 +70,7 @@ bool OpenDevice(Device& device, const CollectedMessages& messages) {
     device.settings = LoadDeviceSettings();
     device.catalogue = CreateCatalogue(device.settings);
     if (const std::string failure = CatalogueLoadFailure(*device.catalogue); !failure.empty()) {
-        Fail("cannot read the catalogue in " + (DeviceRoot() / "objectstore.db").string() + " (" + failure +
+        Fail("cannot read the catalogue in " + ObjectStoreFile().string() + " (" + failure +
              "); nothing was changed");
         return false;
     }

@@ -8,10 +8,6 @@ namespace {
 // The clipboard text must fit the wizard's work buffer of 1024 characters with its terminator.
 constexpr std::size_t kWorkBufferCapacity = 1024;
 
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-    return text.size() >= prefix.size() && CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
-}
-
 } // namespace
 
 std::u16string AddressFromClipboard(std::u16string_view clipboard) {

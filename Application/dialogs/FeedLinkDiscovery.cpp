@@ -90,10 +90,6 @@ bool IsFeedType(std::string_view type) {
     return lowered == "application/rss+xml" || lowered == "application/atom+xml";
 }
 
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-    return text.size() >= prefix.size() && CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
-}
-
 // "http:" of "http://host/path", empty when the address has no scheme.
 std::u16string_view SchemeOf(std::u16string_view address) {
     const std::size_t colon = address.find(u':');
@@ -115,7 +111,7 @@ std::u16string ResolveAddress(std::u16string_view base, std::u16string_view refe
     if (!SchemeOf(reference).empty())
         return std::u16string(reference);
     const std::u16string_view scheme = SchemeOf(base);
-    if (StartsWithNoCase(reference, u"//"))
+    if (reference.starts_with(u"//"))
         return std::u16string(scheme) + std::u16string(reference);
     // scheme://authority, then the path without its query and fragment.
     std::size_t authorityEnd = scheme.size();

@@ -77,15 +77,6 @@ std::u16string FeedAddressFor(ChannelCatalogue& catalogue, std::u16string_view a
     return result;
 }
 
-std::int32_t ChannelWithAddress(const ChannelCatalogue& catalogue, std::u16string_view address) {
-    CatalogueLock lock(catalogue.structureLock);
-    for (std::size_t k = 0; k < catalogue.channels.size(); ++k) {
-        if (catalogue.channels[k].url == address)
-            return static_cast<std::int32_t>(k);
-    }
-    return -1;
-}
-
 int AddRefreshedChannel(ChannelCatalogue& catalogue, std::u16string_view address, std::int32_t groupId,
                         std::int32_t& index) {
     {

@@ -13,9 +13,6 @@ struct ChannelCatalogue;
 // none and an address that cannot be fetched give the address itself. Blocks while it downloads.
 std::u16string FeedAddressFor(ChannelCatalogue& catalogue, std::u16string_view address);
 
-// The index of the channel with exactly this address, or -1.
-std::int32_t ChannelWithAddress(const ChannelCatalogue& catalogue, std::u16string_view address);
-
 // Adds a channel for the address to the group (0 for none) and refreshes it at once, as a channel just
 // created: 0 when its feed was read, otherwise the refresh's failure code. The channel stays either way;
 // index receives its index in the current order. Blocks while it refreshes; the catalogue is locked only

@@ -4,7 +4,6 @@
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueOrder.h"
 
-#include <algorithm>
 
 namespace fv {
 
@@ -27,14 +26,10 @@ OpmlImportOutcome ImportOpmlEntry(ChannelCatalogue& catalogue, std::u16string_vi
     if (address.empty())
         return OpmlImportOutcome::WithoutAddress;
     // Compared as it would be stored, so that importing the same list twice adds nothing twice.
-    const std::u16string stored = CapText(address, kUrlCapacity);
     CatalogueLock lock(catalogue.structureLock);
-    const bool known =
-        std::any_of(catalogue.channels.begin(), catalogue.channels.end(),
-                    [&stored](const ChannelRecord& channel) { return channel.url == stored; });
-    if (known)
+    if (ChannelIndexOfAddress(catalogue, address) >= 0)
         return OpmlImportOutcome::AlreadySubscribed;
-    AddImportedChannel(catalogue, groupName, title, stored);
+    AddImportedChannel(catalogue, groupName, title, address);
     return OpmlImportOutcome::Added;
 }
 

@@ -22,10 +22,6 @@ constexpr const char* kObjectStoreSchema =
     "  database_id INTEGER NOT NULL, position INTEGER NOT NULL, properties BLOB NOT NULL,"
     "  PRIMARY KEY (database_id, position)) WITHOUT ROWID;";
 
-std::filesystem::path ObjectStoreFile() {
-    return DeviceRoot() / "objectstore.db";
-}
-
 bool IsValidDatabaseName(std::u16string_view name) {
     return !name.empty() && name.size() <= kMaxDatabaseNameLength &&
            name.find(u'\0') == std::u16string_view::npos;
@@ -179,6 +175,10 @@ bool HasRepeatedIdentifier(const ObjectRecord& record) {
 }
 
 } // namespace
+
+std::filesystem::path ObjectStoreFile() {
+    return DeviceRoot() / "objectstore.db";
+}
 
 Property Property::UInt16(std::uint16_t id, std::uint16_t value) {
     Property property;

@@ -3,6 +3,7 @@
 #include "time/SystemTime.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace fv {
 // most kMaxDatabaseNameLength characters and compared without regard to ASCII case.
 
 inline constexpr std::size_t kMaxDatabaseNameLength = 32;
+
+// The file of the object store: objectstore.db at the device root.
+std::filesystem::path ObjectStoreFile();
 
 enum class PropertyType : std::uint8_t { UInt16, String, Bool, FileTimeValue };
 

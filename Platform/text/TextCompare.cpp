@@ -37,6 +37,10 @@ int CompareNoCase(std::string_view a, std::string_view b) {
     return compareFolded<char, unsigned char>(a, b);
 }
 
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+    return text.size() >= prefix.size() && CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
 int FindText(std::u16string_view text, int from, std::u16string_view pattern) {
     const std::size_t start = from < 0 ? 0 : static_cast<std::size_t>(from);
     if (start > text.size())
