@@ -17,10 +17,6 @@ bool AllItemsRead(const FeedItemList& items) {
     return std::all_of(items.begin(), items.end(), [](const FeedItem& item) { return item.readFlag != 0; });
 }
 
-std::filesystem::path CurrentItemsPath(const ChannelCatalogue& catalogue) {
-    return ChannelItemsPath(GetContentLocation(), catalogue.channels[catalogue.currentChannel].folderName);
-}
-
 bool HasCurrentChannel(const ChannelCatalogue& catalogue) {
     return catalogue.currentChannel >= 0 && catalogue.currentChannel < ChannelCount(catalogue);
 }
@@ -33,6 +29,10 @@ std::filesystem::path ChannelItemsPath(std::u16string_view contentLocation, std:
     folder += u'\\';
     folder += folderName;
     return ToHostPath(folder) / itemfile::kItemsInfoName;
+}
+
+std::filesystem::path CurrentItemsPath(const ChannelCatalogue& catalogue) {
+    return ChannelItemsPath(GetContentLocation(), catalogue.channels[catalogue.currentChannel].folderName);
 }
 
 bool LoadCurrentItems(ChannelCatalogue& catalogue) {

@@ -11,6 +11,8 @@ struct ChannelCatalogue;
 // The host path of a channel's items_info.dt: "\Channels\", the folder name and "\items_info.dt" under
 // the content location.
 std::filesystem::path ChannelItemsPath(std::u16string_view contentLocation, std::u16string_view folderName);
+// items_info.dt of the current channel, which must exist.
+std::filesystem::path CurrentItemsPath(const ChannelCatalogue& catalogue);
 
 // Replaces the item list with the items of the current channel and sets the channel's all-read flag
 // from them. False, with the list empty, when there is no current channel or its items cannot be read.
