@@ -128,20 +128,8 @@ bool CataloguePanes::previewShown() const {
     return window_.layout().previewShown();
 }
 
-std::filesystem::path CataloguePanes::currentChannelFolder() const {
-    CatalogueLock lock(catalogue_.structureLock);
-    const int current = catalogue_.currentChannel;
-    if (current < 0 || current >= ChannelCount(catalogue_))
-        return {};
-    return ChannelItemsPath(GetContentLocation(), catalogue_.channels[current].folderName).parent_path();
-}
-
 void CataloguePanes::rebuildTree() {
     tree_->rebuild();
-}
-
-void CataloguePanes::fitTreeLabels() {
-    tree_->fitLabels();
 }
 
 void CataloguePanes::reloadChannelIcons() {
@@ -212,8 +200,7 @@ void CataloguePanes::sendChannelPage() {
     PageRecorder page;
     {
         CatalogueLock lock(catalogue_.structureLock);
-        const int current = catalogue_.currentChannel;
-        const auto path = ChannelItemsPath(GetContentLocation(), catalogue_.channels[current].folderName);
+        const auto path = CurrentItemsPath(catalogue_);
         preview_->setImageFolder(path.parent_path());
         const ItemFileDescriptions descriptions(path);
         SendChannelPage(
@@ -243,7 +230,7 @@ void CataloguePanes::showItemNow() {
             return;
         }
         const auto path =
-            ChannelItemsPath(GetContentLocation(), catalogue_.channels[catalogue_.currentChannel].folderName);
+            CurrentItemsPath(catalogue_);
         preview_->setImageFolder(path.parent_path());
         const ItemFileDescriptions descriptions(path);
         SendItemPage(page, catalogue_.items[selection],
@@ -441,7 +428,7 @@ void CataloguePanes::openInReader(int index, bool navigate) {
             index >= 0 && index < static_cast<int>(catalogue_.items.size()) && catalogue_.currentChannel >= 0;
         if (valid) {
             const int current = catalogue_.currentChannel;
-            const auto path = ChannelItemsPath(GetContentLocation(), catalogue_.channels[current].folderName);
+            const auto path = CurrentItemsPath(catalogue_);
             folder = path.parent_path();
             const bool wasAllRead = catalogue_.channels[current].allRead;
             {

@@ -31,7 +31,6 @@ class CataloguePanes : public ReadingPanes {
 
     LayoutPanes widgets() override;
     void rebuildTree() override;
-    void fitTreeLabels() override;
     void reloadChannelIcons() override;
     QPixmap channelIcon(int channelIndex) const override;
     void showChannel(int channelIndex) override;
@@ -71,7 +70,6 @@ class CataloguePanes : public ReadingPanes {
     int readerFlags(int index) const;
     void itemMenu(int command, int index);
     void channelMarkRequested(bool read);
-    std::filesystem::path currentChannelFolder() const;
     int layoutMode() const;
     bool previewShown() const;
 

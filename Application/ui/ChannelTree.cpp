@@ -424,7 +424,9 @@ void ChannelTree::keyReleaseEvent(QKeyEvent* event) {
 
 void ChannelTree::resizeEvent(QResizeEvent* event) {
     QTreeWidget::resizeEvent(event);
-    fitLabels();
+    // Labels are cut to the width: a change of height keeps them.
+    if (event->size().width() != event->oldSize().width())
+        fitLabels();
 }
 
 void ChannelTree::openMenu(QPoint point) {

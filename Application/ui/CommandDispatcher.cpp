@@ -23,7 +23,7 @@ namespace fv::ui {
 using namespace command;
 
 CommandDispatcher::CommandDispatcher(MainWindow& window)
-    : window_(window), launchTimers_(new LaunchTimers(window)), failures_(window.catalogue()) {
+    : window_(window), launchTimers_(new LaunchTimers(window)) {
     launchTimers_->setParent(&window);
 }
 
@@ -31,6 +31,9 @@ CommandDispatcher::~CommandDispatcher() = default;
 
 int CommandDispatcher::dispatch(std::uint16_t command, std::int32_t parameter) {
     if (window_.shutDownDone() && command != IsRefreshing)
+        return 0;
+    // The menus grey these out while a refresh runs; keys and launch words reach here all the same.
+    if (WaitsForRefresh(command) && window_.refresh().refreshing())
         return 0;
     ReadingPanes& panes = window_.panes();
     MainLayout& layout = window_.layout();
@@ -183,8 +186,7 @@ void CommandDispatcher::runDialog(std::uint16_t command, std::int32_t parameter)
     if (command == Subscribe) {
         panes.resetItemList();
         panes.clearPreview();
-        panes.reloadChannelIcons();
-        panes.rebuildTree();
+        panes.rebuildTree(); // with the icons of the new channels
         SaveGroups(catalogue);
         SaveChannels(catalogue);
     } else if (command == ImportFeeds) {
@@ -226,8 +228,8 @@ void CommandDispatcher::refreshFinished(bool connected) {
     }
 }
 
-void CommandDispatcher::channelFailed(std::int32_t index, const std::u16string& reason) {
-    failures_.add(index, reason);
+void CommandDispatcher::channelFailed(const std::u16string& title, const std::u16string& reason) {
+    failures_.add(title, reason);
 }
 
 void CommandDispatcher::reloadCurrentChannel() {

@@ -26,7 +26,7 @@ class CommandDispatcher {
     // channels (index -1). A refresh in progress is shown again instead.
     void startRefresh(std::int32_t index, bool group, bool automatic);
     // A channel of the running refresh failed; the user hears of it when the run has finished.
-    void channelFailed(std::int32_t index, const std::u16string& reason);
+    void channelFailed(const std::u16string& title, const std::u16string& reason);
 
   private:
     void refreshFinished(bool connected);

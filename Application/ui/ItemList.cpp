@@ -266,17 +266,19 @@ void ItemList::paintEvent(QPaintEvent*) {
         }
         return;
     }
-    for (int i = 0; i < count; ++i) {
+    // Rows above the view are skipped without a look; the first one painted may reach into it.
+    for (int i = std::max(0, scrollOffset_ / row - 1); i < count; ++i) {
         const int top = i * row - scrollOffset_;
         const int nextTop = top + row;
         if (nextTop < 1)
             continue;
+        const QFont& titleFont = rowUnread(i) ? unreadFont_ : readFont_;
         if (i == selection_)
             painter.fillRect(QRect(QPoint(0, top - s1), QPoint(width, top + row - Scale(metrics_, 3))),
                              kSelectedRow);
         // The two title lines fill the row above the separator band whatever the face's line height: the
         // first at the row's top, the second ending where the band begins; the date shares its baseline.
-        painter.setFont(rowUnread(i) ? unreadFont_ : readFont_);
+        painter.setFont(titleFont);
         const QFontMetrics titleMetrics = painter.fontMetrics();
         const int secondTop = std::max(top + row / 2 - Scale(metrics_, 3),
                                        top + row - Scale(metrics_, 3) - titleMetrics.height());
@@ -289,7 +291,7 @@ void ItemList::paintEvent(QPaintEvent*) {
                              Qt::AlignRight | Qt::AlignTop, date);
         }
         const TitleLines lines = rowTitle(i);
-        painter.setFont(rowUnread(i) ? unreadFont_ : readFont_);
+        painter.setFont(titleFont);
         painter.setPen(Qt::black);
         const int indent = Scale(metrics_, 4);
         const int firstTop =

@@ -50,8 +50,6 @@ void MainLayout::layOut(bool force) {
     if (manageChannels_) {
         const int top = scale(21) + 1;
         panes_.tree->setGeometry(0, top, window_.width(), std::max(0, paneAreaHeight() - top));
-        if (treeWidthChanged)
-            treeWidthChanged();
         return;
     }
     const int o = orientation();
@@ -70,8 +68,6 @@ void MainLayout::layOut(bool force) {
                 place(panes_.preview, layout.secondPane[o], true);
                 place(panes_.tree, layout.tree[o], landscape);
             }
-            if (treeWidthChanged)
-                treeWidthChanged();
         } else if (layout.previewShown[o]) {
             panes_.preview->show();
             if (layout.previewFirst[o]) {
@@ -178,8 +174,6 @@ void MainLayout::moveSplitter(int dy, int dx) {
         }
         place(firstPane(), first, true);
         place(secondPane(), second, true);
-        if (treeWidthChanged)
-            treeWidthChanged();
     }
     window_.update(splitterRect());
 }

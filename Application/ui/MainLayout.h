@@ -30,10 +30,9 @@ class MainLayout {
   public:
     MainLayout(AppSettings& settings, const DisplayMetrics& metrics, QWidget& window, LayoutPanes panes);
 
-    // Called after every layout pass that was not in Manage Channels (the menu marks follow it), and when
-    // the tree has a new width (its labels are fitted again).
+    // Called after every layout pass that was not in Manage Channels (the menu marks follow it). The tree
+    // fits its labels to a new width by itself.
     std::function<void()> laidOut;
-    std::function<void()> treeWidthChanged;
 
     int scale(int n) const { return Scale(metrics_, n); }
     int scaleRes(int n) const { return ScaleRes(metrics_, n); }

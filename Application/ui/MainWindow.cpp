@@ -63,17 +63,18 @@ MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
     layout_ = std::make_unique<MainLayout>(settings_, metrics, *this, panes_->widgets());
     layout_->normalise();
     layout_->laidOut = [this] { updateMenuMarks(); };
-    layout_->treeWidthChanged = [this] { panes_->fitTreeLabels(); };
     splitterArt_ = std::make_unique<ArtworkStrip>(QStringLiteral(":/res/splitter.svg"), 4);
     headerArt_ = std::make_unique<ArtworkStrip>(QStringLiteral(":/res/header.svg"), 2);
+    openArrowArt_ = std::make_unique<ArtworkStrip>(QStringLiteral(":/res/dropdown-open.svg"), 1);
+    closedArrowArt_ = std::make_unique<ArtworkStrip>(QStringLiteral(":/res/dropdown-closed.svg"), 1);
 
     progress_ = std::make_unique<ProgressWindow>(*this, metrics);
     refresh_ = std::make_unique<RefreshController>(*catalogue_, progress_.get());
     refresh_->deliver = [this](std::uint16_t command, std::int32_t parameter) { dispatch(command, parameter); };
     dialogs_ = std::make_unique<DialogLauncher>(*this, *catalogue_, settings_, metrics, font_);
     dispatcher_ = std::make_unique<CommandDispatcher>(*this);
-    refresh_->deliverFailure = [this](std::int32_t index, const std::u16string& reason) {
-        dispatcher_->channelFailed(index, reason);
+    refresh_->deliverFailure = [this](const std::u16string& title, const std::u16string& reason) {
+        dispatcher_->channelFailed(title, reason);
     };
     createSoftKeys(false);
     addShortcuts();
@@ -93,7 +94,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::loadCatalogue() {
-    // A store that cannot be read is reported, and never saved over at exit.
+    // A store that cannot be read is reported; it refuses to be saved over.
     std::vector<std::u16string> errors;
     InstallMessageHandler([&errors](std::u16string_view text, std::u16string_view, MessageIcon) {
         errors.emplace_back(text);
@@ -103,7 +104,7 @@ void MainWindow::loadCatalogue() {
     const std::string failure = CatalogueLoadFailure(*catalogue_);
     if (!failure.empty())
         errors.push_back(text(Text::CatalogueUnreadable).arg(QString::fromStdString(failure)).toStdU16String());
-    catalogueReadable_ = errors.empty();
+    catalogueReadable_ = failure.empty();
     // Shown once the window is up, over it.
     QTimer::singleShot(0, this, [errors] {
         for (const std::u16string& error : errors)
@@ -250,10 +251,9 @@ void MainWindow::shutDown() {
     refresh_->stopAndWait();
     SaveSettings(settings_);
     softKeys_->hide();
-    if (catalogueReadable_) {
-        SaveGroups(*catalogue_);
-        SaveChannels(*catalogue_);
-    }
+    // A catalogue that could not be read refuses to be saved over the store.
+    SaveGroups(*catalogue_);
+    SaveChannels(*catalogue_);
     catalogue_->backgroundMerges.waitForAll();
     hide();
     QCoreApplication::quit();
@@ -404,9 +404,8 @@ void MainWindow::paintHeader(QPainter& painter) {
         painter.setFont(font_);
         titleWidth = w - (textWidth + Scale(m, 50));
     } else {
-        const QString arrow = dropDownOpen() ? QStringLiteral(":/res/dropdown-open.svg")
-                                             : QStringLiteral(":/res/dropdown-closed.svg");
-        ArtworkStrip(arrow, 1).draw(painter, 0, QRectF(w - Scale(m, 20), Scale(m, 4), Scale(m, 16), Scale(m, 16)));
+        ArtworkStrip& arrow = dropDownOpen() ? *openArrowArt_ : *closedArrowArt_;
+        arrow.draw(painter, 0, QRectF(w - Scale(m, 20), Scale(m, 4), Scale(m, 16), Scale(m, 16)));
     }
 
     QString title;

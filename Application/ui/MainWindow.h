@@ -99,6 +99,8 @@ class MainWindow : public QWidget {
     std::unique_ptr<CommandDispatcher> dispatcher_;
     std::unique_ptr<ArtworkStrip> splitterArt_;
     std::unique_ptr<ArtworkStrip> headerArt_;
+    std::unique_ptr<ArtworkStrip> openArrowArt_;
+    std::unique_ptr<ArtworkStrip> closedArrowArt_;
     QPoint dragAnchor_{-1, -1};
     bool manageChannels_ = false;
     bool shutDown_ = false;

@@ -51,6 +51,20 @@ void ApplyViewMarks(SoftKeyBar& bar, const AppSettings& settings, const ViewStat
     Mark(bar, PreviewRight, sideBySide && !view.previewFirst, sideBySide);
 }
 
+bool WaitsForRefresh(std::uint16_t command) {
+    switch (command) {
+    case Subscribe:
+    case Options:
+    case ManageChannels:
+    case ImportFeeds:
+    case SortByName:
+    case SortCustom:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ApplyRefreshState(SoftKeyBar& bar, bool refreshing) {
     if (bar.kind() == SoftKeyBar::Kind::ManageChannels)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class QAction;
 
 namespace fv {
@@ -21,6 +23,10 @@ struct ViewState {
 // Sets the radio and check marks and the enabled state of the View items (or of the sort items of the
 // Manage Channels menu) from the settings and the arrangement.
 void ApplyViewMarks(SoftKeyBar& bar, const AppSettings& settings, const ViewState& view);
+
+// Whether the command waits for the end of a refresh: it changes the channels or their order, which
+// the refresh works through by index.
+bool WaitsForRefresh(std::uint16_t command);
 
 // Disables what must not run during a refresh ("Subscribe...", "Sort Channels", "Options", "Manage
 // Channels...", "Import Feeds"), or enables it again.

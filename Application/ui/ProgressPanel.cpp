@@ -49,14 +49,15 @@ class StopButton : public QAbstractButton {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const char* picture = stopped_ ? ":/res/stop-stopped.svg"
-                              : underMouse() ? ":/res/stop-hovered.svg"
-                                             : ":/res/stop-normal.svg";
-        ArtworkStrip(QString::fromLatin1(picture), 1).draw(painter, 0, QRectF(rect()));
+        ArtworkStrip& picture = stopped_ ? stoppedArt_ : underMouse() ? hoveredArt_ : normalArt_;
+        picture.draw(painter, 0, QRectF(rect()));
     }
 
   private:
     bool stopped_ = false;
+    ArtworkStrip normalArt_{QStringLiteral(":/res/stop-normal.svg"), 1};
+    ArtworkStrip hoveredArt_{QStringLiteral(":/res/stop-hovered.svg"), 1};
+    ArtworkStrip stoppedArt_{QStringLiteral(":/res/stop-stopped.svg"), 1};
 };
 
 // "Hide": an underlined link, blue, red while pressed.
@@ -71,7 +72,7 @@ class LinkButton : public QAbstractButton {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        ArtworkStrip(QStringLiteral(":/res/link-background.svg"), 1).draw(painter, 0, QRectF(rect()));
+        background_.draw(painter, 0, QRectF(rect()));
         painter.scale(unit_, unit_);
         painter.setFont(DesignFont(12, true));
         painter.setPen(isDown() ? QColor(255, 0, 0) : QColor(0, 0, 255));
@@ -80,6 +81,7 @@ class LinkButton : public QAbstractButton {
 
   private:
     int unit_;
+    ArtworkStrip background_{QStringLiteral(":/res/link-background.svg"), 1};
 };
 
 } // namespace
@@ -92,6 +94,7 @@ ProgressPanel::ProgressPanel(ProgressWindow& source, const DisplayMetrics& metri
       spinner_(QStringLiteral(":/res/spinner.svg"), kSpinnerFrames),
       dots_(QStringLiteral(":/res/progress-dots.svg"), kBarFrames),
       bits_(QStringLiteral(":/res/progress-bits.svg"), 2), cell_(QStringLiteral(":/res/progress-cell.svg"), 1),
+      defaultIcon_(QStringLiteral(":/res/channel.svg"), 1),
       random_(std::random_device{}()) {
     setAccessibleName(text(Text::DownloadChannels));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -194,11 +197,15 @@ void ProgressPanel::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(QPoint(24, 4), QPoint(210, 60)), Qt::AlignLeft | Qt::AlignTop, text(Text::DownloadChannels));
     painter.setPen(Qt::black);
 
-    const QImage icon = LoadIconPicture(shot.iconPath, 16, 16);
-    if (!icon.isNull())
-        painter.drawImage(QRectF(14, 30, 16, 16), icon);
+    // The icon file is read when the channel changes, not at every turn of the spinner.
+    if (shot.iconPath != iconPath_) {
+        iconPath_ = shot.iconPath;
+        icon_ = LoadIconPicture(iconPath_, 16, 16);
+    }
+    if (!icon_.isNull())
+        painter.drawImage(QRectF(14, 30, 16, 16), icon_);
     else
-        ArtworkStrip(QStringLiteral(":/res/channel.svg"), 1).draw(painter, 0, QRectF(14, 30, 16, 17));
+        defaultIcon_.draw(painter, 0, QRectF(14, 30, 16, 17));
     if (!shot.title.isEmpty()) {
         const int room = 210 - 34;
         painter.drawText(QRect(QPoint(34, 31), QPoint(210, 60)), Qt::AlignLeft | Qt::AlignTop,

@@ -5,7 +5,9 @@
 
 #include <QBasicTimer>
 #include <QFrame>
+#include <QImage>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -55,6 +57,9 @@ class ProgressPanel : public QFrame {
     ArtworkStrip dots_;
     ArtworkStrip bits_;
     ArtworkStrip cell_;
+    ArtworkStrip defaultIcon_;
+    std::filesystem::path iconPath_; // of the icon shown
+    QImage icon_;
     QBasicTimer spinnerTimer_;    // 101
     QBasicTimer barTimer_;        // 102
     QBasicTimer handlesTimer_;    // 103, once, after a stop

@@ -27,8 +27,6 @@ class ReadingPanes {
 
     // The catalogue's groups or channels changed: build the tree again.
     virtual void rebuildTree() = 0;
-    // The tree has a new width: fit its labels again.
-    virtual void fitTreeLabels() = 0;
     // After a connected refresh the channels may have new icons.
     virtual void reloadChannelIcons() = 0;
     // The icon the header shows beside the channel's title.

@@ -71,11 +71,14 @@ void RefreshController::sendCommand(std::uint16_t command, std::int32_t paramete
 }
 
 void RefreshController::channelFailed(std::int32_t index, std::u16string_view reason) {
+    // The run holds the catalogue during this call: the index names the channel only now.
+    const ChannelRecord& channel = catalogue_.channels[static_cast<std::size_t>(index)];
+    std::u16string title = channel.title.empty() ? channel.url : channel.title;
     QMetaObject::invokeMethod(
         this,
-        [this, index, text = std::u16string(reason)] {
+        [this, title = std::move(title), text = std::u16string(reason)] {
             if (deliverFailure)
-                deliverFailure(index, text);
+                deliverFailure(title, text);
         },
         Qt::QueuedConnection);
 }

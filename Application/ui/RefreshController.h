@@ -22,9 +22,8 @@ class RefreshController : public QObject, public RefreshReceiver {
 
     // Acts on the worker's commands, on the window's thread.
     std::function<void(std::uint16_t command, std::int32_t parameter)> deliver;
-    // Hears of each channel that failed, on the window's thread: its index when it failed (channels may
-    // have moved since) and the reason.
-    std::function<void(std::int32_t index, const std::u16string& reason)> deliverFailure;
+    // Hears of each channel that failed, on the window's thread: its title (or address) and the reason.
+    std::function<void(const std::u16string& title, const std::u16string& reason)> deliverFailure;
 
     // Starts a refresh of what request names. While a refresh runs, its progress window is shown again
     // instead (unless the request is a background one) and false is returned.

@@ -1,7 +1,6 @@
 #include "RefreshFailureReport.h"
 
 #include "StringTable.h"
-#include "store/Catalogue.h"
 
 #include <cstddef>
 
@@ -18,17 +17,8 @@ void RefreshFailureReport::begin(bool automatic) {
     automatic_ = automatic;
 }
 
-void RefreshFailureReport::add(std::int32_t index, const std::u16string& reason) {
-    Failure failure;
-    {
-        CatalogueLock lock(catalogue_.structureLock);
-        if (index >= 0 && index < ChannelCount(catalogue_)) {
-            const ChannelRecord& channel = catalogue_.channels[static_cast<std::size_t>(index)];
-            failure.title = QString::fromStdU16String(channel.title.empty() ? channel.url : channel.title);
-        }
-    }
-    failure.reason = QString::fromStdU16String(reason);
-    failures_.push_back(std::move(failure));
+void RefreshFailureReport::add(const std::u16string& title, const std::u16string& reason) {
+    failures_.push_back({QString::fromStdU16String(title), QString::fromStdU16String(reason)});
 }
 
 QString RefreshFailureReport::takeMessage() {

@@ -57,6 +57,9 @@ void HtmlView::setTextSize(int size) {
         sized.setPixelSize(std::max(1, static_cast<int>(baseFont_.pixelSize() * factor + 0.5)));
     else
         sized.setPointSizeF(baseFont_.pointSizeF() * factor);
+    // A new default font lays the whole document out again: only for a real change.
+    if (sized == font() && sized == document()->defaultFont())
+        return;
     const bool applying = applyingTextSize_;
     applyingTextSize_ = true;
     setFont(sized);

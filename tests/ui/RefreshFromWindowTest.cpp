@@ -40,6 +40,9 @@ TEST_F(RefreshFromWindowTest, TwoRequestsInARowStartOneRun) {
     EXPECT_TRUE(window().softKeys().animating());
     EXPECT_FALSE(item(Subscribe)->isEnabled());
     EXPECT_FALSE(item(ManageChannels)->isEnabled());
+    // Greyed out in the menu, and refused however else it is asked for.
+    run(ManageChannels);
+    EXPECT_FALSE(window().manageChannels());
     QTRY_COMPARE_WITH_TIMEOUT(site_.requests("/feed"), 1, 10000);
     gate.open();
     waitUntilFinished();
