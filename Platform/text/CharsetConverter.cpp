@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <iconv.h>
+#include <memory>
 
 namespace fv {
 namespace {
@@ -24,6 +25,11 @@ class Converter {
     Converter& operator=(const Converter&) = delete;
 
     bool valid() const { return descriptor_ != reinterpret_cast<iconv_t>(-1); }
+    // Back to the initial shift state, as for a new text.
+    void reset() {
+        if (valid())
+            iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);
+    }
 
     void decode(std::string_view bytes, std::u16string& out) {
         char* in = const_cast<char*>(bytes.data());
@@ -56,10 +62,24 @@ class Converter {
     iconv_t descriptor_;
 };
 
+// The converter of the last set asked for on this thread: a document calls for every element text in
+// the same set, and opening a converter costs far more than most texts.
+Converter& ConverterFor(std::string_view charsetName) {
+    thread_local std::string name;
+    thread_local std::unique_ptr<Converter> converter;
+    if (converter == nullptr || name != charsetName) {
+        converter = std::make_unique<Converter>(charsetName);
+        name = charsetName;
+    } else {
+        converter->reset();
+    }
+    return *converter;
+}
+
 } // namespace
 
 std::u16string charsetDecode(std::string_view bytes, std::string_view charsetName) {
-    Converter converter(charsetName);
+    Converter& converter = ConverterFor(charsetName);
     if (!converter.valid())
         return latin1Decode(bytes);
     std::u16string out;
