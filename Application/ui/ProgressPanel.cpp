@@ -72,7 +72,6 @@ class LinkButton : public QAbstractButton {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        background_.draw(painter, 0, QRectF(rect()));
         painter.scale(unit_, unit_);
         painter.setFont(DesignFont(12, true));
         painter.setPen(isDown() ? QColor(255, 0, 0) : QColor(0, 0, 255));
@@ -81,7 +80,6 @@ class LinkButton : public QAbstractButton {
 
   private:
     int unit_;
-    ArtworkStrip background_{QStringLiteral(":/res/link-background.svg"), 1};
 };
 
 } // namespace
@@ -227,8 +225,7 @@ void ProgressPanel::paintEvent(QPaintEvent*) {
 }
 
 void ProgressPanel::paintBar(QPainter& painter, int cells) {
-    painter.fillRect(QRect(QPoint(36, 58), QPoint(48, 73)), Qt::white);
-    painter.fillRect(QRect(QPoint(184, 58), QPoint(196, 73)), Qt::white);
+    // The dots beside the bar stand on the panel's own background, painted anew beneath them each time.
     const int fillEnd = 50 + (cells - 1) * 5;
     painter.fillRect(QRect(QPoint(std::max(51, fillEnd), 61), QPoint(179, 70)), Qt::white);
     for (int step = 0, i = barFrame_; step < 4; ++step, i = (i + 1) % kBarFrames)
