@@ -5,8 +5,8 @@
 #   fuzz      clang libFuzzer build in build-fuzz/; every fuzz target runs over its seed corpus, the
 #             sample feeds and the real-world documents in ../shared/corpus when that folder exists,
 #             then over a few thousand mutated inputs.
-# Before the stages, a check that no Qt header is included below the window's folders (Platform/, the
-# store, feed and network code, the command line).
+# Before the stages, a check that no Qt header is included below the window's folders (Platform/ but its
+# programs, the store, feed and network code, the command line).
 # With no argument all stages run; name stages to run only those (scripts/test.sh release fuzz).
 # FEEDVOLTA_BUILD_DIR renames the build folders (default build: build/, build-asan/, build-fuzz/).
 set -euo pipefail
@@ -25,7 +25,9 @@ export QT_QPA_PLATFORM=offscreen
 
 check_layers() {
     local found
-    found="$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](Q[A-Za-z0-9]+|Qt[A-Za-z0-9]*/[^>"]*)[>"]' \
+    # The platform's own programs (notification service, Today host) are programs like the window.
+    found="$(grep -rnE --exclude-dir=notifyservice --exclude-dir=todayhost \
+        '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](Q[A-Za-z0-9]+|Qt[A-Za-z0-9]*/[^>"]*)[>"]' \
         Platform Application/store Application/feed Application/net Cli || true)"
     if [[ -n "$found" ]]; then
         echo "Qt headers below Application/ui, view and dialogs:" >&2

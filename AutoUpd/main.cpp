@@ -1,0 +1,34 @@
+// feedVoltaAutoUpd: the launcher that the notification service starts for an automatic refresh. It
+// hands the word "ActiveSync Connect" or "Refresh Timer" to feedVolta after a moment and ends; any other
+// command line does nothing. Nothing is reported: the exit code is always 0.
+
+#include "process/InstalledPrograms.h"
+#include "store/StorageLocation.h"
+#include "text/CodePages.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The service may start the launcher while the connection or the machine is still settling.
+constexpr std::chrono::milliseconds kSettleDelay{1500};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // The arguments joined by single spaces are the word, as feedVolta itself reads them.
+    std::string word;
+    for (int i = 1; i < argc; ++i)
+        word += (i > 1 ? " " : "") + std::string(argv[i]);
+    if (word != "ActiveSync Connect" && word != "Refresh Timer")
+        return 0;
+    std::this_thread::sleep_for(kSettleDelay);
+    const std::u16string devicePath = fv::GetInstallDir() + u"\\feedVolta.exe";
+    if (const auto program = fv::HostProgram(devicePath)) {
+        std::string ignored;
+        fv::StartProgram(*program, {word}, ignored);
+    }
+    return 0;
+}
