@@ -3,9 +3,9 @@
 #include "ItemLines.h"
 #include "JsonLine.h"
 #include "feed/FeedReaders.h"
-#include "net/RefreshChannels.h"
 #include "store/ItemFileFormat.h"
 #include "store/ItemFiles.h"
+#include "store/ItemMerge.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -105,7 +105,7 @@ int RunParseCommand(const std::vector<std::string>& args) {
     reading.mode = options->mode;
     reading.wantTitle = options->wantTitle;
     // The readers in the order a refresh tries them.
-    const std::optional<FeedFormat> reader = readChannelDocument(document, reading);
+    const std::optional<FeedFormat> reader = ReadChannelDocument(document, reading).format;
     const std::filesystem::path itemsInfo = *folder / itemfile::kItemsInfoName;
     if (reader && reading.hasNewItems)
         MergeNewItems(itemsInfo, options->mode, false);

@@ -2,8 +2,8 @@
 //   fv_read_once read CHANNEL_XML           the RSS reader writes the new items into new_items.dt
 //   fv_read_once merge ITEMS_INFO_DT MODE   new_items.dt is merged into items_info.dt by the mode
 // Exit status 0 when the step succeeded.
-#include "feed/FeedReaders.h"
-#include "store/ItemFiles.h"
+#include "feed/RssReader.h"
+#include "store/ItemMerge.h"
 
 #include <cstdio>
 #include <string_view>
@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "read") {
         fv::FeedReading reading;
-        return fv::ReadRssDocument(argv[2], reading) ? 0 : 1;
+        return fv::ReadRssDocument(argv[2], reading) == fv::ReadOutcome::Accepted ? 0 : 1;
     }
     if (argc == 4 && std::string_view(argv[1]) == "merge") {
         const std::string_view mode = argv[3];

@@ -4,6 +4,7 @@
 #include "FuzzFolder.h"
 #include "store/ItemFileFormat.h"
 #include "store/ItemFiles.h"
+#include "store/ItemMerge.h"
 
 #include <cstdio>
 

@@ -1,7 +1,8 @@
 // libFuzzer target: the RDF reader over arbitrary channel documents.
 #include "FeedReaderTarget.h"
+#include "feed/RdfReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ReadChannelDocument(fv::ReadRdfDocument, data, size);
+    ReadFuzzDocument(fv::ReadRdfDocument, data, size);
     return 0;
 }

@@ -1,7 +1,8 @@
 // libFuzzer target: the RSS reader over arbitrary channel documents.
 #include "FeedReaderTarget.h"
+#include "feed/RssReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ReadChannelDocument(fv::ReadRssDocument, data, size);
+    ReadFuzzDocument(fv::ReadRssDocument, data, size);
     return 0;
 }

@@ -2,6 +2,7 @@
 // the readers walk a document: after each opening tag, the element's text up to its closing tag.
 #include "FuzzFolder.h"
 #include "feed/FeedScanner.h"
+#include "feed/TagTokens.h"
 
 #include <string>
 

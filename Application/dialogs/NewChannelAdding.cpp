@@ -1,6 +1,7 @@
 #include "NewChannelAdding.h"
 
 #include "FeedLinkDiscovery.h"
+#include "feed/FeedReaders.h"
 #include "net/HttpFetcher.h"
 #include "net/MergingRefreshReceiver.h"
 #include "net/RefreshChannels.h"
@@ -67,7 +68,7 @@ std::u16string FeedAddressFor(ChannelCatalogue& catalogue, std::u16string_view a
     std::u16string result(address);
     if (fetcher.download(address, {}, {}, page) == DownloadResult::Done) {
         FeedReading reading;
-        if (!readChannelDocument(page, reading)) {
+        if (!ReadChannelDocument(page, reading).accepted()) {
             if (std::optional<std::u16string> feed = FindFeedLink(ReadStart(page), address))
                 result = std::move(*feed);
         }

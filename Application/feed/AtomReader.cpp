@@ -1,7 +1,9 @@
+#include "AtomReader.h"
+
 #include "DocumentReading.h"
 #include "FeedDate.h"
-#include "FeedReaders.h"
 #include "Markup.h"
+#include "TagTokens.h"
 #include "text/CodePages.h"
 #include "text/Entities.h"
 
@@ -200,26 +202,18 @@ bool ReadAtomFeed(DocumentReading& document, const AtomNames& names) {
 
 } // namespace
 
-// The feed element, also with a namespace prefix (<atom:feed xmlns:atom="...">).
 bool IsAtomRootTag(std::string_view tagText) {
     std::size_t index = 1;
     std::string_view token;
-    return NextAttributeToken(tagText, index, token) && (token == "feed" || (token.ends_with(":feed") && !token.starts_with("/")));
+    return NextAttributeToken(tagText, index, token) &&
+           (token == "feed" || (token.ends_with(":feed") && !token.starts_with("/")));
 }
 
-bool ReadAtomDocument(const std::filesystem::path& documentPath, FeedReading& reading) {
+ReadOutcome ReadAtomDocument(const std::filesystem::path& documentPath, FeedReading& reading) {
     DocumentReading document(documentPath, reading, FeedEncoding::Windows1251);
-    if (!document.openDocument())
-        return false;
-    std::string rootTag;
-    if (!document.skipToRoot(IsAtomRootTag, rootTag))
-        return false;
-    if (reading.cancelled() || !document.beginItems())
-        return false;
-    const AtomNames names(rootTag);
-    bool result = ReadAtomFeed(document, names) && !reading.cancelled();
-    document.finishItems();
-    return result;
+    return document.read(IsAtomRootTag, [&document](const std::string& rootTag) {
+        return ReadAtomFeed(document, AtomNames(rootTag));
+    });
 }
 
 } // namespace fv

@@ -1,6 +1,7 @@
 #include "DocumentReading.h"
 
 #include "Markup.h"
+#include "TagTokens.h"
 #include "store/ItemFileFormat.h"
 #include "store/ItemFiles.h"
 #include "text/Entities.h"
@@ -12,10 +13,28 @@ DocumentReading::DocumentReading(const std::filesystem::path& documentPath, Feed
     : documentPath_(documentPath), channelFolder_(documentPath.parent_path()), reading_(reading),
       encoding_(encoding) {}
 
+ReadOutcome DocumentReading::read(bool (*isRoot)(std::string_view tagText),
+                                  const std::function<bool(const std::string& rootTag)>& readBody) {
+    if (!scanner_.open(documentPath_))
+        return ReadOutcome::Unreadable;
+    std::string rootTag;
+    if (!skipToRoot(isRoot, rootTag))
+        return cancelled() ? ReadOutcome::Cancelled : ReadOutcome::NotItsFormat;
+    if (cancelled())
+        return ReadOutcome::Cancelled;
+    if (!beginItems())
+        return ReadOutcome::Unreadable;
+    const bool read = readBody(rootTag);
+    const bool stopped = cancelled();
+    finishItems();
+    if (stopped)
+        return ReadOutcome::Cancelled;
+    return read ? ReadOutcome::Accepted : ReadOutcome::Incomplete;
+}
+
 bool DocumentReading::beginItems() {
     if (!newItems_.create(channelFolder_ / itemfile::kNewItemsName))
         return false;
-    itemsBegun_ = true;
     LoadItemList(knownItems_, channelFolder_ / itemfile::kItemsInfoName);
     knownIndex_.emplace(knownItems_);
     return true;
@@ -23,8 +42,6 @@ bool DocumentReading::beginItems() {
 
 void DocumentReading::finishItems() {
     scanner_.close();
-    if (!itemsBegun_)
-        return;
     newItems_.finish(newItemCount_);
     reading_.newItems = newItemCount_;
     reading_.hasNewItems = newItemCount_ > 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FeedReaders.h"
+#include "FeedReading.h"
 #include "FeedScanner.h"
 #include "store/FeedItem.h"
 #include "store/ItemMatchIndex.h"
@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,12 +22,12 @@ class DocumentReading {
     // encoding: what a document whose declaration names no encoding is read as.
     DocumentReading(const std::filesystem::path& documentPath, FeedReading& reading, FeedEncoding encoding);
 
-    bool openDocument() { return scanner_.open(documentPath_); }
-    // Creates new_items.dt with a count of 0 and loads the channel's known items.
-    bool beginItems();
-    // Writes the count of new items at the head of new_items.dt and closes it; runs on every way out
-    // once beginItems succeeded.
-    void finishItems();
+    // The frame of every reader: opens the document, reads up to the root tag that isRoot recognises,
+    // begins new_items.dt and has readBody read on from after the root tag (which it is given); false from
+    // readBody means the document broke off or lacks what the format needs. new_items.dt gets its count
+    // on every way out once it was begun.
+    ReadOutcome read(bool (*isRoot)(std::string_view tagText),
+                     const std::function<bool(const std::string& rootTag)>& readBody);
 
     FeedScanner& scanner() { return scanner_; }
     FeedEncoding& encoding() { return encoding_; }
@@ -51,6 +52,11 @@ class DocumentReading {
     void setChannelTitle(std::u16string title);
 
   private:
+    // Creates new_items.dt with a count of 0 and loads the channel's known items.
+    bool beginItems();
+    // Writes the count of new items at the head of new_items.dt and closes it.
+    void finishItems();
+
     std::filesystem::path documentPath_;
     std::filesystem::path channelFolder_;
     FeedReading& reading_;
@@ -60,7 +66,6 @@ class DocumentReading {
     FeedItemList knownItems_;
     std::optional<ItemMatchIndex> knownIndex_;
     int newItemCount_ = 0;
-    bool itemsBegun_ = false;
 };
 
 // One item (RSS item, RDF item, Atom entry) while its elements are read. Title, link and date are written

@@ -1,46 +1,28 @@
 #pragma once
 
-#include "ItemImageLoader.h"
-#include "store/RefreshMode.h"
+#include "FeedReading.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
-#include <string_view>
 
 namespace fv {
 
-// What one reading of a channel document is given and what it gives back.
-struct FeedReading {
-    // In: the channel's refresh mode, already resolved to 1, 2 or 3.
-    RefreshMode mode = RefreshMode::Synchronize;
-    // In: download the pictures of new items (needs loader).
-    bool loadImages = false;
-    ItemImageLoader* loader = nullptr;
-    // In: take the channel title from the document (at most 99 characters) into title.
-    bool wantTitle = false;
+// The formats of channel documents, by the reader that accepts them.
+enum class FeedFormat : std::uint8_t { Rss, Rdf, Atom };
 
-    // Out.
-    bool hasNewItems = false;
-    int newItems = 0;
-    std::u16string title;
-    std::optional<int> ttlMinutes; // RSS 2.0 only, when the channel has a ttl element
+// What the readers made of a channel document: the format of the reader that accepted it, or why none
+// did (the weightiest refusal of the readers: Cancelled, then Unreadable, then Incomplete, then
+// NotItsFormat).
+struct DocumentVerdict {
+    std::optional<FeedFormat> format;
+    ReadOutcome refusal = ReadOutcome::NotItsFormat; // Accepted when a reader accepted it
 
-    bool cancelled() const { return loader != nullptr && loader->cancelled(); }
+    bool accepted() const { return format.has_value(); }
 };
 
-inline constexpr std::size_t kMaxTitleLength = 99;
-
-// Each reader writes the items of documentPath that its channel folder (the document's folder) does not
-// know yet into new_items.dt there. False when the document is not of its format or cannot be read whole.
-bool ReadRssDocument(const std::filesystem::path& documentPath, FeedReading& reading);
-bool ReadRdfDocument(const std::filesystem::path& documentPath, FeedReading& reading);
-bool ReadAtomDocument(const std::filesystem::path& documentPath, FeedReading& reading);
-
-bool IsRssRootTag(std::string_view tagText);
-bool IsRdfRootTag(std::string_view tagText);
-bool IsRdfChannelTag(std::string_view tagText);
-bool IsRdfItemTag(std::string_view tagText);
-bool IsAtomRootTag(std::string_view tagText);
+// Tries the RSS, RDF and Atom readers in turn on a downloaded document, each with reading as given. When
+// one accepts it, reading holds what that reader gave; otherwise reading is as given.
+DocumentVerdict ReadChannelDocument(const std::filesystem::path& documentPath, FeedReading& reading);
 
 } // namespace fv

@@ -1,6 +1,7 @@
 #include "OpmlReader.h"
 
 #include "FeedScanner.h"
+#include "TagTokens.h"
 #include "store/ChannelRecords.h"
 #include "text/Entities.h"
 

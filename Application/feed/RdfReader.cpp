@@ -1,6 +1,8 @@
+#include "RdfReader.h"
+
 #include "DocumentReading.h"
-#include "FeedReaders.h"
 #include "RssStyleItem.h"
+#include "TagTokens.h"
 #include "text/Entities.h"
 
 namespace fv {
@@ -36,14 +38,6 @@ bool ReadRdfChannel(DocumentReading& document) {
     }
 }
 
-} // namespace
-
-bool IsRdfRootTag(std::string_view tagText) {
-    std::size_t index = 1;
-    std::string_view token;
-    return NextAttributeToken(tagText, index, token) && (token == "rdf" || token == "rdf:RDF");
-}
-
 bool IsRdfChannelTag(std::string_view tagText) {
     return FirstTokenIs(tagText, "channel");
 }
@@ -52,34 +46,36 @@ bool IsRdfItemTag(std::string_view tagText) {
     return FirstTokenIs(tagText, "item");
 }
 
-bool ReadRdfDocument(const std::filesystem::path& documentPath, FeedReading& reading) {
-    DocumentReading document(documentPath, reading, FeedEncoding::Utf8);
-    if (!document.openDocument())
-        return false;
-    std::string tag;
-    if (!document.skipToRoot(IsRdfRootTag, tag))
-        return false;
-    if (reading.cancelled() || !document.beginItems())
-        return false;
+} // namespace
 
-    // Items stand beside the channel element, before or after it; the document is read to its end.
-    bool channelRead = false;
-    bool itemRead = false;
-    bool failed = false;
-    while (!failed && document.skipToNextTag(false, tag)) {
-        if (reading.cancelled()) {
-            failed = true;
-        } else if (!channelRead && IsRdfChannelTag(tag)) {
-            channelRead = true;
-            failed = !ReadRdfChannel(document);
-        } else if (IsRdfItemTag(tag)) {
-            itemRead = true;
-            failed = !ReadRssStyleItem(document, kRdfItemRules);
+bool IsRdfRootTag(std::string_view tagText) {
+    std::size_t index = 1;
+    std::string_view token;
+    return NextAttributeToken(tagText, index, token) && (token == "rdf" || token == "rdf:RDF");
+}
+
+ReadOutcome ReadRdfDocument(const std::filesystem::path& documentPath, FeedReading& reading) {
+    DocumentReading document(documentPath, reading, FeedEncoding::Utf8);
+    return document.read(IsRdfRootTag, [&document](const std::string&) {
+        // Items stand beside the channel element, before or after it; the document is read to its end.
+        bool channelRead = false;
+        bool itemRead = false;
+        std::string tag;
+        while (document.skipToNextTag(false, tag)) {
+            if (document.cancelled())
+                return false;
+            if (!channelRead && IsRdfChannelTag(tag)) {
+                channelRead = true;
+                if (!ReadRdfChannel(document))
+                    return false;
+            } else if (IsRdfItemTag(tag)) {
+                itemRead = true;
+                if (!ReadRssStyleItem(document, kRdfItemRules))
+                    return false;
+            }
         }
-    }
-    bool result = !failed && channelRead && itemRead && !reading.cancelled();
-    document.finishItems();
-    return result;
+        return channelRead && itemRead;
+    });
 }
 
 } // namespace fv

@@ -1,6 +1,8 @@
+#include "RssReader.h"
+
 #include "DocumentReading.h"
-#include "FeedReaders.h"
 #include "RssStyleItem.h"
+#include "TagTokens.h"
 #include "text/Entities.h"
 
 #include <climits>
@@ -67,33 +69,22 @@ bool ReadRssChannel(DocumentReading& document) {
 
 } // namespace
 
-// The rss element is the root whatever its version attribute says, and also without one.
 bool IsRssRootTag(std::string_view tagText) {
     std::size_t index = 1;
     std::string_view token;
     return NextAttributeToken(tagText, index, token) && token == "rss";
 }
 
-bool ReadRssDocument(const std::filesystem::path& documentPath, FeedReading& reading) {
+ReadOutcome ReadRssDocument(const std::filesystem::path& documentPath, FeedReading& reading) {
     DocumentReading document(documentPath, reading, FeedEncoding::Utf8);
-    if (!document.openDocument())
-        return false;
-    std::string tag;
-    if (!document.skipToRoot(IsRssRootTag, tag))
-        return false;
-    if (reading.cancelled() || !document.beginItems())
-        return false;
-    bool result = false;
-    for (;;) {
-        if (!document.skipToNextTag(false, tag))
-            break;
-        if (IsStartTag(tag, "channel")) {
-            result = ReadRssChannel(document) && !reading.cancelled();
-            break;
+    return document.read(IsRssRootTag, [&document](const std::string&) {
+        std::string tag;
+        while (document.skipToNextTag(false, tag)) {
+            if (IsStartTag(tag, "channel"))
+                return ReadRssChannel(document);
         }
-    }
-    document.finishItems();
-    return result;
+        return false;
+    });
 }
 
 } // namespace fv

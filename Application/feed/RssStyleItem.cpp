@@ -2,6 +2,7 @@
 
 #include "FeedDate.h"
 #include "Markup.h"
+#include "TagTokens.h"
 #include "text/Entities.h"
 
 namespace fv {

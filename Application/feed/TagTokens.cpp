@@ -1,4 +1,5 @@
-#include "FeedScanner.h"
+#include "TagTokens.h"
+
 #include "text/TextCompare.h"
 
 #include <optional>

@@ -5,6 +5,7 @@
 #include "ItemImageDownloads.h"
 #include "MessageBox.h"
 #include "RefreshHelpers.h"
+#include "feed/FeedReaders.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueStorage.h"
@@ -258,7 +259,7 @@ ChannelRefreshRun::Step ChannelRefreshRun::readChannel(std::int32_t k, const Cha
     reading.wantTitle = work.takeTitleFromFeed;
     reading.title = work.title;
     imageLoader_.takeFailure();
-    const bool accepted = readChannelDocument(documentPath, reading).has_value();
+    const bool accepted = ReadChannelDocument(documentPath, reading).accepted();
     // A reader stopped by the cancel byte has not judged the document.
     if (run_.cancelRequested())
         return Step::Stop;
@@ -404,23 +405,6 @@ ChannelRefresh newChannelRefresh(RefreshReceiver& receiver, RefreshRunObserver* 
     return [&receiver, observer](ChannelCatalogue& catalogue) {
         return static_cast<int>(refreshChannels(catalogue, receiver, observer, RefreshPurpose::NewChannel));
     };
-}
-
-std::optional<FeedFormat> readChannelDocument(const std::filesystem::path& documentPath,
-                                              FeedReading& reading) {
-    using DocumentReader = bool (*)(const std::filesystem::path&, FeedReading&);
-    static constexpr std::pair<FeedFormat, DocumentReader> kReaders[] = {
-        {FeedFormat::Rss, ReadRssDocument},
-        {FeedFormat::Rdf, ReadRdfDocument},
-        {FeedFormat::Atom, ReadAtomDocument}};
-    const FeedReading request = reading;
-    for (const auto& [format, read] : kReaders) {
-        reading = request;
-        if (read(documentPath, reading))
-            return format;
-    }
-    reading = request;
-    return std::nullopt;
 }
 
 } // namespace fv

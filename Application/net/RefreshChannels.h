@@ -2,13 +2,10 @@
 
 #include "RefreshReceiver.h"
 #include "RefreshRun.h"
-#include "feed/FeedReaders.h"
 #include "store/CatalogueChannels.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <future>
-#include <optional>
 
 namespace fv {
 
@@ -45,14 +42,5 @@ std::future<RefreshResult> startRefreshThread(ChannelCatalogue& catalogue, Refre
 
 // The refresh AddChannel runs on the calling thread for the channel it has just created.
 ChannelRefresh newChannelRefresh(RefreshReceiver& receiver, RefreshRunObserver* observer);
-
-// The formats of channel documents, by the reader that accepts them.
-enum class FeedFormat : std::uint8_t { Rss, Rdf, Atom };
-
-// Tries the RSS, RDF and Atom readers in turn on a downloaded document, each with reading as given. The
-// format of the first reader that accepts it, with reading holding what that reader gave; none when no
-// reader does, with reading as given.
-std::optional<FeedFormat> readChannelDocument(const std::filesystem::path& documentPath,
-                                              FeedReading& reading);
 
 } // namespace fv

@@ -5,6 +5,7 @@
 #include "DeviceRoot.h"
 #include "ItemFileFormat.h"
 #include "ItemFiles.h"
+#include "ItemMerge.h"
 #include "StorageLocation.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+#include "ItemMerge.h"
+
 #include "ChannelLock.h"
 #include "FileHandle.h"
 #include "ItemFileFormat.h"
@@ -163,6 +165,23 @@ void AppendKnownItemsAndReplace(const std::filesystem::path& newItemsPath,
         std::filesystem::rename(newItemsPath, itemsInfoPath, error);
 }
 
+// Appends entry as a record to out, its description read from the open source item file.
+void WriteMergedItem(std::string& out, const FeedItem& entry, std::FILE* source) {
+    using namespace itemfile;
+    out +=
+        {static_cast<char>(kRecordStart), static_cast<char>(kReadFlagTag), static_cast<char>(entry.readFlag),
+         static_cast<char>(kKeepFlagTag), static_cast<char>(entry.keepFlag)};
+    WriteItemField(out, entry.title, kTitleTag);
+    WriteItemField(out, entry.link, kLinkTag);
+    WriteItemField(out, entry.date, kDateTag);
+    if (entry.descriptionOffset > 0) {
+        const auto description = ReadItemDescription(source, entry.descriptionOffset);
+        if (description && !description->empty())
+            WriteItemField(out, std::u16string_view(*description), kDescriptionTag);
+    }
+    out.push_back(static_cast<char>(kRecordEnd));
+}
+
 } // namespace
 
 std::int32_t CompactItemFile(const std::filesystem::path& channelFolder, bool clearAll) {
@@ -215,22 +234,6 @@ std::int32_t CompactItemFile(const std::filesystem::path& channelFolder, bool cl
         return storedCount;
     DeleteImagesOf(droppedDescriptions, channelFolder);
     return count;
-}
-
-void WriteMergedItem(std::string& out, const FeedItem& entry, std::FILE* source) {
-    using namespace itemfile;
-    out +=
-        {static_cast<char>(kRecordStart), static_cast<char>(kReadFlagTag), static_cast<char>(entry.readFlag),
-         static_cast<char>(kKeepFlagTag), static_cast<char>(entry.keepFlag)};
-    WriteItemField(out, entry.title, kTitleTag);
-    WriteItemField(out, entry.link, kLinkTag);
-    WriteItemField(out, entry.date, kDateTag);
-    if (entry.descriptionOffset > 0) {
-        const auto description = ReadItemDescription(source, entry.descriptionOffset);
-        if (description && !description->empty())
-            WriteItemField(out, std::u16string_view(*description), kDescriptionTag);
-    }
-    out.push_back(static_cast<char>(kRecordEnd));
 }
 
 void SynchronizeItemFiles(const std::filesystem::path& newItemsPath,

@@ -7,6 +7,7 @@
 #include "feed/FeedReaders.h"
 #include "store/ItemFileFormat.h"
 #include "store/ItemFiles.h"
+#include "store/ItemMerge.h"
 
 #include <algorithm>
 #include <array>
@@ -45,28 +46,31 @@ bool LooksLikeFeed(const fs::path& path, std::string_view head) {
            head.find("<rdf") != std::string_view::npos || head.find("<RDF") != std::string_view::npos;
 }
 
-enum Accepted { ByRss, ByRdf, ByAtom, ByNone, AcceptedKinds };
+// What became of one document: the reader that accepted it, or why none did.
+enum Verdict { ByRss, ByRdf, ByAtom, NoFeedRoot, Incomplete, Unreadable, VerdictKinds };
+
+Verdict VerdictOf(const fv::DocumentVerdict& verdict) {
+    if (verdict.format)
+        return *verdict.format == fv::FeedFormat::Rss ? ByRss : *verdict.format == fv::FeedFormat::Rdf ? ByRdf : ByAtom;
+    return verdict.refusal == fv::ReadOutcome::Incomplete   ? Incomplete
+           : verdict.refusal == fv::ReadOutcome::Unreadable ? Unreadable
+                                                           : NoFeedRoot;
+}
 
 // One refresh of a channel whose folder holds the document as channel.xml: the readers in turn until
 // one accepts it, then the merge of what it found new, then the item list as the program shows it.
-Accepted RefreshChannel(const fs::path& channelFolder) {
+Verdict RefreshChannel(const fs::path& channelFolder) {
     const fs::path document = channelFolder / "channel.xml";
     fv::FeedReading reading;
     reading.wantTitle = true;
-    Accepted accepted = ByNone;
-    if (fv::ReadRssDocument(document, reading))
-        accepted = ByRss;
-    else if (fv::ReadRdfDocument(document, reading))
-        accepted = ByRdf;
-    else if (fv::ReadAtomDocument(document, reading))
-        accepted = ByAtom;
+    const fv::DocumentVerdict verdict = fv::ReadChannelDocument(document, reading);
 
     const fs::path itemsInfo = channelFolder / fv::itemfile::kItemsInfoName;
-    if (accepted != ByNone && reading.hasNewItems)
+    if (verdict.accepted() && reading.hasNewItems)
         fv::MergeNewItems(itemsInfo, fv::RefreshMode::Synchronize, false);
     fv::FeedItemList items;
     fv::LoadItemList(items, itemsInfo);
-    return accepted;
+    return VerdictOf(verdict);
 }
 
 TEST(CorpusTest, EveryDocumentIsReadWithoutFailure) {
@@ -81,7 +85,7 @@ TEST(CorpusTest, EveryDocumentIsReadWithoutFailure) {
     std::sort(files.begin(), files.end());
 
     TempDir scratch;
-    std::array<int, AcceptedKinds> feeds{};
+    std::array<int, VerdictKinds> feeds{};
     int channels = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
@@ -99,8 +103,10 @@ TEST(CorpusTest, EveryDocumentIsReadWithoutFailure) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(usage.ru_maxrss, 512L * 1024) << "peak resident memory in KiB";
-    std::printf("corpus: %d feeds read: rss %d, rdf %d, atom %d, none %d\n", channels, feeds[ByRss],
-                feeds[ByRdf], feeds[ByAtom], feeds[ByNone]);
+    std::printf("corpus: %d feeds read: rss %d, rdf %d, atom %d; refused: no feed root %d, incomplete %d, "
+                "unreadable %d\n",
+                channels, feeds[ByRss], feeds[ByRdf], feeds[ByAtom], feeds[NoFeedRoot], feeds[Incomplete],
+                feeds[Unreadable]);
 }
 
 } // namespace

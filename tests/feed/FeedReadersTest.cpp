@@ -1,8 +1,11 @@
 #include "feed/FeedReaders.h"
 
 #include "TempDir.h"
+#include "feed/AtomReader.h"
+#include "feed/RssReader.h"
 #include "store/ItemFileFormat.h"
 #include "store/ItemFiles.h"
+#include "store/ItemMerge.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -51,7 +54,7 @@ class Channel {
     std::filesystem::path newItems() const { return folder() / itemfile::kNewItemsName; }
     std::filesystem::path itemsInfo() const { return folder() / itemfile::kItemsInfoName; }
 
-    bool read(std::string_view xml, FeedReading& reading) {
+    ReadOutcome read(std::string_view xml, FeedReading& reading) {
         WriteFileBytes(document(), xml);
         return ReadRssDocument(document(), reading);
     }
@@ -80,13 +83,13 @@ TEST(RssReader, ASecondReadingOfTheSameDocumentFindsNoNewItemsInEveryMode) {
         Channel channel;
         FeedReading first;
         first.mode = mode;
-        ASSERT_TRUE(channel.read(kTwoItems, first));
+        ASSERT_EQ(channel.read(kTwoItems, first), ReadOutcome::Accepted);
         EXPECT_EQ(first.newItems, 2);
         MergeNewItems(channel.itemsInfo(), mode, false);
 
         FeedReading second;
         second.mode = mode;
-        ASSERT_TRUE(channel.read(kTwoItems, second));
+        ASSERT_EQ(channel.read(kTwoItems, second), ReadOutcome::Accepted);
         EXPECT_FALSE(second.hasNewItems);
         EXPECT_EQ(ReadItemFileCount(channel.newItems()), 0);
         FeedItemList kept = channel.load(channel.newItems());
@@ -105,7 +108,7 @@ TEST(RssReader, LoadsPicturesOfNewItemsOnlyAndStopsWhenCancelled) {
     Channel channel;
     RecordingLoader loader;
     FeedReading reading = LoadingImagesWith(loader);
-    ASSERT_TRUE(channel.read(kTwoItems, reading));
+    ASSERT_EQ(channel.read(kTwoItems, reading), ReadOutcome::Accepted);
     EXPECT_EQ(loader.descriptions,
               (std::vector<std::u16string>{u"first <img src=\"http://e/1.jpg\">", u"second"}));
     MergeNewItems(channel.itemsInfo(), RefreshMode::Synchronize, false);
@@ -115,14 +118,14 @@ TEST(RssReader, LoadsPicturesOfNewItemsOnlyAndStopsWhenCancelled) {
 
     RecordingLoader again;
     FeedReading second = LoadingImagesWith(again);
-    ASSERT_TRUE(channel.read(kTwoItems, second));
+    ASSERT_EQ(channel.read(kTwoItems, second), ReadOutcome::Accepted);
     EXPECT_TRUE(again.descriptions.empty());
 
     Channel cancelled;
     RecordingLoader cancelling;
     cancelling.cancelAfter = 1;
     FeedReading third = LoadingImagesWith(cancelling);
-    EXPECT_FALSE(cancelled.read(kTwoItems, third));
+    EXPECT_EQ(cancelled.read(kTwoItems, third), ReadOutcome::Cancelled);
     // The item whose picture download saw the cancel is dropped; the header stays well-formed.
     EXPECT_EQ(ReadItemFileCount(cancelled.newItems()), 0);
     EXPECT_TRUE(cancelled.load(cancelled.newItems()).empty());
@@ -134,10 +137,10 @@ TEST(RssReader, ChannelTitleIsCutTo99CharactersAndTakenOnlyWhenAsked) {
                       "</title><item><title>i</title></item></channel></rss>";
     FeedReading asked;
     asked.wantTitle = true;
-    ASSERT_TRUE(channel.read(xml, asked));
+    ASSERT_EQ(channel.read(xml, asked), ReadOutcome::Accepted);
     EXPECT_EQ(asked.title, std::u16string(99, u'T'));
     FeedReading notAsked;
-    ASSERT_TRUE(channel.read(xml, notAsked));
+    ASSERT_EQ(channel.read(xml, notAsked), ReadOutcome::Accepted);
     EXPECT_TRUE(notAsked.title.empty());
 }
 
@@ -148,7 +151,7 @@ TEST(RssReader, DeclarationAfterTheRootTagHasNoEffect) {
                       "<title>\xA8</title><item><title>x</title></item></channel></rss>";
     FeedReading reading;
     reading.wantTitle = true;
-    ASSERT_TRUE(channel.read(xml, reading));
+    ASSERT_EQ(channel.read(xml, reading), ReadOutcome::Accepted);
     EXPECT_EQ(reading.title, u"\uFFFD");
 }
 
@@ -156,9 +159,10 @@ TEST(RssReader, AnElementNotFollowedByItsClosingTagFailsTheReadingButKeepsComple
     Channel channel;
     FeedReading reading;
     // Text between an element and the next tag of an item ends the reading.
-    EXPECT_FALSE(channel.read("<rss version=\"2.0\"><channel><item><title>ok</title></item>"
-                              "<item><title>bad</title> stray text <link>x</link></item></channel></rss>",
-                              reading));
+    EXPECT_EQ(channel.read("<rss version=\"2.0\"><channel><item><title>ok</title></item>"
+                           "<item><title>bad</title> stray text <link>x</link></item></channel></rss>",
+                           reading),
+              ReadOutcome::Incomplete);
     EXPECT_EQ(ReadItemFileCount(channel.newItems()), 1);
     FeedItemList items = channel.load(channel.newItems());
     ASSERT_EQ(items.size(), 1u);
@@ -174,13 +178,13 @@ TEST(AtomReader, FeedTitleIsCutTo99CharactersAndADocumentWithoutDeclarationIsUtf
     WriteFileBytes(channel.document(), "<?xml version=\"1.0\"?>" + body);
     FeedReading reading;
     reading.wantTitle = true;
-    ASSERT_TRUE(ReadAtomDocument(channel.document(), reading));
+    ASSERT_EQ(ReadAtomDocument(channel.document(), reading), ReadOutcome::Accepted);
     EXPECT_EQ(reading.title, std::u16string(99, u'A'));
     EXPECT_EQ(channel.load(channel.newItems()).at(0).title, u"\u0420\u0403");
 
     WriteFileBytes(channel.document(), body);
     FeedReading undeclared;
-    ASSERT_TRUE(ReadAtomDocument(channel.document(), undeclared));
+    ASSERT_EQ(ReadAtomDocument(channel.document(), undeclared), ReadOutcome::Accepted);
     EXPECT_EQ(channel.load(channel.newItems()).at(0).title, u"\u0401");
 }
 
@@ -198,9 +202,53 @@ TEST(AtomReader, ReadsTheHrefOfALinkTagLongerThanWhatIsLeftOfTheWindow) {
                        "<entry><title>e</title><link rel=\"alternate\" title=\"" + words + "\" class=\"" +
                            longToken + "\"\n   type=\"text/html\" href=\"http://example.com/x\"/></entry></feed>");
         FeedReading reading;
-        ASSERT_TRUE(ReadAtomDocument(channel.document(), reading));
+        ASSERT_EQ(ReadAtomDocument(channel.document(), reading), ReadOutcome::Accepted);
         EXPECT_EQ(channel.load(channel.newItems()).at(0).link, u"http://example.com/x");
     }
+}
+
+// The readers in turn: the first that accepts a document wins, each starts from the reading as given, and
+// a document no reader accepts is refused for the weightiest reason any reader found.
+TEST(ReadChannelDocument, TriesRssThenRdfThenAtomEachFromTheReadingAsGiven) {
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::optional<FeedFormat> format;
+        ReadOutcome refusal;
+    };
+    const Case cases[] = {
+        {"rss", kTwoItems, FeedFormat::Rss, ReadOutcome::Accepted},
+        {"rdf",
+         "<rdf:RDF><channel><title>c</title></channel><item><title>i</title></item></rdf:RDF>",
+         FeedFormat::Rdf, ReadOutcome::Accepted},
+        {"atom", "<feed><entry><title>e</title></entry></feed>", FeedFormat::Atom, ReadOutcome::Accepted},
+        // The RSS reader finds its root and reads a ttl before the document breaks off; the Atom reader
+        // that accepts the rest must not report that ttl.
+        {"rss cut, then atom", "<rss><channel><ttl>5</ttl></rss><feed><title>F</title></feed>",
+         FeedFormat::Atom, ReadOutcome::Accepted},
+        {"rss cut", "<rss><channel><item><title>x</title>", std::nullopt, ReadOutcome::Incomplete},
+        {"rdf without items", "<rdf:RDF><channel></channel></rdf:RDF>", std::nullopt,
+         ReadOutcome::Incomplete},
+        {"a web page", "<html><body>no feed</body></html>", std::nullopt, ReadOutcome::NotItsFormat},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Channel channel;
+        WriteFileBytes(channel.document(), test.xml);
+        FeedReading reading;
+        reading.wantTitle = true;
+        const DocumentVerdict verdict = ReadChannelDocument(channel.document(), reading);
+        EXPECT_EQ(verdict.format, test.format);
+        EXPECT_EQ(verdict.refusal, test.refusal);
+        EXPECT_FALSE(reading.ttlMinutes.has_value());
+        if (!verdict.accepted()) {
+            EXPECT_EQ(reading.newItems, 0);
+        }
+    }
+
+    Channel missing;
+    FeedReading reading;
+    EXPECT_EQ(ReadChannelDocument(missing.document(), reading).refusal, ReadOutcome::Unreadable);
 }
 
 } // namespace

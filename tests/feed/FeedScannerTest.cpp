@@ -1,4 +1,5 @@
 #include "feed/FeedScanner.h"
+#include "feed/TagTokens.h"
 
 #include "TempDir.h"
 #include "text/CodePages.h"

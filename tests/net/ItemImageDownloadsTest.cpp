@@ -2,7 +2,7 @@
 
 #include "LocalServer.h"
 #include "TempDir.h"
-#include "feed/FeedReaders.h"
+#include "feed/RssReader.h"
 #include "store/ItemFileFormat.h"
 #include "store/ItemFiles.h"
 
@@ -147,7 +147,7 @@ TEST_F(ItemImageDownloadsTest, TheReadersLoadPicturesOfNewItemsThroughTheFetcher
     FeedReading reading;
     reading.loadImages = true;
     reading.loader = &loader;
-    ASSERT_TRUE(ReadRssDocument(folder_ / "channel.xml", reading));
+    ASSERT_EQ(ReadRssDocument(folder_ / "channel.xml", reading), ReadOutcome::Accepted);
 
     FeedItemList items;
     LoadItemList(items, folder_ / itemfile::kNewItemsName);

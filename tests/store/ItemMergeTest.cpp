@@ -1,6 +1,7 @@
 #include "ItemFileBuilder.h"
 #include "WaitCursor.h"
 #include "store/ItemFiles.h"
+#include "store/ItemMerge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "RefreshMode.h"
+
+#include <cstdint>
+#include <filesystem>
+
+namespace fv {
+
+// Drops the read records (all records with clearAll) that are not marked to keep, deleting their local
+// pictures; returns the new unread count (0 when items_info.dt cannot be opened).
+std::int32_t CompactItemFile(const std::filesystem::path& channelFolder, bool clearAll);
+
+// Refresh mode 1: items_info.dt becomes exactly the items of new_items.dt, known ones keeping their texts
+// and read marks.
+void SynchronizeItemFiles(const std::filesystem::path& newItemsPath, const std::filesystem::path& itemsInfoPath);
+
+// Folds new_items.dt of the same folder into items_info.dt by the refresh mode (1, 2 or 3).
+void MergeNewItems(const std::filesystem::path& itemsInfoPath, RefreshMode mode, bool showWaitCursor);
+
+} // namespace fv
