@@ -39,13 +39,11 @@ class AtomNames {
     std::string prefix_;
 };
 
-bool IsValueSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+// A link's href value: a double-quoted value runs to the closing quote; any other value starts right
+// after the "=" and runs to the next white space (so a single-quoted value keeps its quotes).
+constexpr FeedScanner::AttributeValueSyntax kLinkValueSyntax{false, false, false, false};
 
-// The href value of the link tag whose name was just read, taken from the scanner window: a double-quoted
-// value runs to the closing quote; any other value runs to the next white space (so a single-quoted
-// value keeps its quotes).
+// The href value of the link tag whose name was just read, taken from the scanner window.
 bool ReadAtomLinkHref(FeedScanner& scanner, std::string& href) {
     scanner.RefillWindow(true);
     std::size_t index = scanner.position();
@@ -80,32 +78,8 @@ bool ReadAtomLinkHref(FeedScanner& scanner, std::string& href) {
     }
     scanner.setPosition(index);
     href.clear();
-    auto nextChar = [&scanner](char& c) {
-        if (scanner.position() >= scanner.window().size() && !scanner.RefillWindow(false))
-            return false;
-        c = scanner.window()[scanner.position()];
-        return true;
-    };
-    char c = 0;
-    if (!nextChar(c))
-        return false;
     // An address longer than any element text is passed over to its end rather than kept whole.
-    constexpr std::size_t kMaxHrefLength = FeedScanner::kMaxElementText;
-    bool quoted = c == '"';
-    if (quoted)
-        scanner.setPosition(scanner.position() + 1);
-    for (;;) {
-        if (!nextChar(c))
-            return false;
-        if (quoted ? c == '"' : IsValueSpace(c))
-            break;
-        if (href.size() < kMaxHrefLength)
-            href.push_back(c);
-        scanner.setPosition(scanner.position() + 1);
-    }
-    if (quoted)
-        scanner.setPosition(scanner.position() + 1);
-    return true;
+    return scanner.readAttributeValue(kLinkValueSyntax, FeedScanner::kMaxElementText, &href);
 }
 
 bool ReadAtomEntry(DocumentReading& document, const AtomNames& names) {

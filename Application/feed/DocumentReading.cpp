@@ -1,7 +1,7 @@
 #include "DocumentReading.h"
 
+#include "DocumentRoot.h"
 #include "Markup.h"
-#include "TagTokens.h"
 #include "store/ItemFileFormat.h"
 #include "store/ItemFiles.h"
 #include "text/Entities.h"
@@ -18,7 +18,7 @@ ReadOutcome DocumentReading::read(bool (*isRoot)(std::string_view tagText),
     if (!scanner_.open(documentPath_))
         return ReadOutcome::Unreadable;
     std::string rootTag;
-    if (!skipToRoot(isRoot, rootTag))
+    if (!SkipToRootTag(scanner_, isRoot, encoding_, rootTag, [this] { return cancelled(); }))
         return cancelled() ? ReadOutcome::Cancelled : ReadOutcome::NotItsFormat;
     if (cancelled())
         return ReadOutcome::Cancelled;
@@ -56,21 +56,6 @@ bool DocumentReading::nextTag(bool stopAtSpace, std::string& tag) {
 bool DocumentReading::skipToNextTag(bool stopAtSpace, std::string& tag) {
     scanner_.SkipToTagStart();
     return nextTag(stopAtSpace, tag);
-}
-
-bool DocumentReading::skipToRoot(bool (*isRoot)(std::string_view tagText), std::string& rootTag) {
-    bool declared = false;
-    for (;;) {
-        if (!skipToNextTag(false, rootTag) || cancelled())
-            return false;
-        if (isRoot(rootTag))
-            break;
-        if (!declared)
-            declared = DetectDeclaredEncoding(rootTag, encoding_);
-    }
-    if (!declared || scanner_.hasUnicodeSignature())
-        encoding_ = FeedEncoding::Utf8;
-    return true;
 }
 
 bool DocumentReading::readElement(std::string_view closeTag, FeedEncoding encoding, std::u16string& text) {

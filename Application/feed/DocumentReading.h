@@ -39,10 +39,6 @@ class DocumentReading {
     bool nextTag(bool stopAtSpace, std::string& tag);
     // SkipToTagStart, then the next tag.
     bool skipToNextTag(bool stopAtSpace, std::string& tag);
-    // Reads tags up to the root tag that isRoot recognises, which it leaves in rootTag. The first XML
-    // declaration before it sets the encoding; a document without one is UTF-8, as XML has it; a
-    // byte-order mark decides over both. False when the document ends first or the refresh is cancelled.
-    bool skipToRoot(bool (*isRoot)(std::string_view tagText), std::string& rootTag);
     // The element text up to closeTag, followed by exactly that closing tag.
     bool readElement(std::string_view closeTag, FeedEncoding encoding, std::u16string& text);
 

@@ -1,6 +1,7 @@
 #include "FeedDate.h"
 
 #include "text/TextCompare.h"
+#include "text/TextNumbers.h"
 #include "time/LocaleFormat.h"
 
 #include <algorithm>
@@ -14,19 +15,10 @@ namespace {
 constexpr std::array<std::u16string_view, 12> kMonthAbbreviations = {
     u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 
-// Reads the leading decimal digits of a text; no digits read as 0. Values saturate well above any date
+// The leading decimal digits of a date field; no digits read as 0. Values are held well above any date
 // field so that a long run of digits cannot overflow.
 int LeadingNumber(std::u16string_view text) {
-    constexpr int kSaturation = 1'000'000;
-    int value = 0;
-    for (char16_t c : text) {
-        if (c < u'0' || c > u'9')
-            break;
-        value = value * 10 + (c - u'0');
-        if (value > kSaturation)
-            value = kSaturation;
-    }
-    return value;
+    return static_cast<int>(LeadingDigits(text, 1'000'000));
 }
 
 // Cuts an ISO 8601 date into its parts: each part runs from just after the previous separator up to

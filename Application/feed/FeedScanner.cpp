@@ -3,6 +3,7 @@
 #include "text/CharsetConverter.h"
 #include "text/CodePages.h"
 #include "text/Utf16Bytes.h"
+#include "text/XmlSpace.h"
 
 #include <algorithm>
 #include <cstring>
@@ -200,6 +201,45 @@ std::size_t FeedScanner::appendFromFile(std::size_t count) {
     length_ += got;
     window_[length_] = '\0';
     return got;
+}
+
+bool FeedScanner::peekChar(char& c) {
+    if (position_ >= length_ && !RefillWindow(false))
+        return false;
+    c = window_[position_];
+    return true;
+}
+
+bool FeedScanner::skipSpaces(char& c) {
+    while (peekChar(c)) {
+        if (!IsXmlSpace(c))
+            return true;
+        advance();
+    }
+    return false;
+}
+
+bool FeedScanner::readAttributeValue(const AttributeValueSyntax& syntax, std::size_t maxBytes,
+                                     std::string* value) {
+    char c = 0;
+    if (!(syntax.spaceBeforeValue ? skipSpaces(c) : peekChar(c)))
+        return false;
+    const bool quoted = c == '"' || (syntax.singleQuotes && c == '\'');
+    const char quote = c;
+    if (quoted)
+        advance();
+    for (;;) {
+        if (!peekChar(c))
+            return false;
+        if (quoted ? c == quote : (IsXmlSpace(c) || (syntax.bareEndsAtTagEnd && c == '>')))
+            break;
+        if (value != nullptr && value->size() < maxBytes)
+            value->push_back(syntax.spacesAsSpace && IsXmlSpace(c) ? ' ' : c);
+        advance();
+    }
+    if (quoted)
+        advance();
+    return true;
 }
 
 bool FeedScanner::RefillWindow(bool keepTail) {

@@ -53,6 +53,25 @@ class FeedScanner {
     // The whole element text up to closeTag (cut to 8,500 characters), decoded by the encoding.
     bool ReadElementText(std::string_view closeTag, FeedEncoding encoding, std::u16string& text);
 
+    // Character access for the readers that take attributes from the window directly, refilling it as
+    // needed: the character at the position (false at the end of the file), a step past it, and the first
+    // character at or after the position that is no XML white space.
+    bool peekChar(char& c);
+    void advance() { ++position_; }
+    bool skipSpaces(char& c);
+
+    // How the attribute values of a document are written.
+    struct AttributeValueSyntax {
+        bool singleQuotes = true;     // a value may stand in single quotes (else they belong to a bare value)
+        bool bareEndsAtTagEnd = true; // a bare value ends at ">" as well as at white space
+        bool spaceBeforeValue = true; // white space may stand between "=" and the value
+        bool spacesAsSpace = true;    // white space in a value is a space, as XML normalises attribute values
+    };
+    // Reads the attribute value at the position, just after its "=": quoted (to the same quote) or bare,
+    // up to white space; the position ends past it. Only the first maxBytes bytes are kept; a null value
+    // passes the value over. False when the file ends inside the value.
+    bool readAttributeValue(const AttributeValueSyntax& syntax, std::size_t maxBytes, std::string* value);
+
     // The window and position, for the readers that take attributes from the window directly.
     std::string_view window() const { return {window_, length_}; }
     std::size_t position() const { return position_; }

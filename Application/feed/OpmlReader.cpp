@@ -1,9 +1,11 @@
 #include "OpmlReader.h"
 
+#include "DocumentRoot.h"
 #include "FeedScanner.h"
 #include "TagTokens.h"
 #include "store/ChannelRecords.h"
 #include "text/Entities.h"
+#include "text/XmlSpace.h"
 
 #include <utility>
 
@@ -19,36 +21,6 @@ constexpr std::size_t kMaxAddressBytes = (kUrlCapacity - 1) * kBytesPerCharacter
 // Deeper nesting is still followed, but without the group names of the levels beyond this one.
 constexpr std::size_t kMaxNestingKept = 1000;
 
-bool IsAttributeSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Character access to the scanner window, refilling it as needed.
-class OutlineCursor {
-  public:
-    explicit OutlineCursor(FeedScanner& scanner) : scanner_(scanner) {}
-
-    // The character at the position; false at the end of the file.
-    bool peek(char& c) {
-        if (scanner_.position() >= scanner_.window().size() && !scanner_.RefillWindow(false))
-            return false;
-        c = scanner_.window()[scanner_.position()];
-        return true;
-    }
-    void advance() { scanner_.setPosition(scanner_.position() + 1); }
-    bool skipSpaces(char& c) {
-        while (peek(c)) {
-            if (!IsAttributeSpace(c))
-                return true;
-            advance();
-        }
-        return false;
-    }
-
-  private:
-    FeedScanner& scanner_;
-};
-
 // The attributes of one outline tag that the reader uses, as the file holds them.
 struct OutlineAttributes {
     std::string text;
@@ -59,69 +31,43 @@ struct OutlineAttributes {
     bool selfClosing = false; // "<outline .../>": nothing inside it, no closing tag follows
 };
 
-// Reads the value after "=": quoted in double or single quotes (to the same quote), or bare up to white
-// space or ">". Only the first maxBytes bytes are kept. False when the file ends inside the value.
-bool ReadAttributeValue(OutlineCursor& cursor, std::string* value, std::size_t maxBytes) {
-    char c = 0;
-    if (!cursor.skipSpaces(c))
-        return false;
-    const bool quoted = c == '"' || c == '\'';
-    const char quote = c;
-    if (quoted)
-        cursor.advance();
-    for (;;) {
-        if (!cursor.peek(c))
-            return false;
-        if (quoted ? c == quote : (IsAttributeSpace(c) || c == '>'))
-            break;
-        // White space in a value is a space, as XML normalises attribute values.
-        if (value != nullptr && value->size() < maxBytes)
-            value->push_back(IsAttributeSpace(c) ? ' ' : c);
-        cursor.advance();
-    }
-    if (quoted)
-        cursor.advance();
-    return true;
-}
-
 // Reads the attributes of the outline whose name was just read, up to and past the ">" of its tag.
 // False when the file ends first.
 bool ReadOutlineAttributes(FeedScanner& scanner, OutlineAttributes& outline) {
-    OutlineCursor cursor(scanner);
     char c = 0;
     for (;;) {
-        if (!cursor.skipSpaces(c))
+        if (!scanner.skipSpaces(c))
             return false;
         if (c == '>') {
-            cursor.advance();
+            scanner.advance();
             return true;
         }
         if (c == '/') {
-            cursor.advance();
-            if (cursor.peek(c) && c == '>') {
-                cursor.advance();
+            scanner.advance();
+            if (scanner.peekChar(c) && c == '>') {
+                scanner.advance();
                 outline.selfClosing = true;
                 return true;
             }
             continue;
         }
         std::string name;
-        while (!IsAttributeSpace(c) && c != '=' && c != '>' && c != '/') {
+        while (!IsXmlSpace(c) && c != '=' && c != '>' && c != '/') {
             if (name.size() < 16)
                 name.push_back(c);
-            cursor.advance();
-            if (!cursor.peek(c))
+            scanner.advance();
+            if (!scanner.peekChar(c))
                 return false;
         }
         if (name.empty()) { // a stray "=": passed over
-            cursor.advance();
+            scanner.advance();
             continue;
         }
-        if (!cursor.skipSpaces(c))
+        if (!scanner.skipSpaces(c))
             return false;
         if (c != '=')
             continue; // an attribute without a value
-        cursor.advance();
+        scanner.advance();
         std::string* value = nullptr;
         std::size_t maxBytes = kMaxTitleBytes;
         if (name == "text") {
@@ -137,7 +83,8 @@ bool ReadOutlineAttributes(FeedScanner& scanner, OutlineAttributes& outline) {
         }
         if (value != nullptr)
             value->clear(); // a repeated attribute: the last one counts
-        if (!ReadAttributeValue(cursor, value, maxBytes))
+        // A value in double or single quotes, or bare up to white space or ">".
+        if (!scanner.readAttributeValue({}, maxBytes, value))
             return false;
     }
 }
@@ -239,19 +186,10 @@ bool ReadOpmlFile(OpmlEntryList& list, const std::filesystem::path& path, OpmlSk
     if (!scanner.open(path))
         return false;
 
-    // The first XML declaration before the root names the encoding; UTF-8 without one.
     FeedEncoding encoding = FeedEncoding::Utf8;
-    bool declared = false;
     std::string tag;
-    do {
-        scanner.SkipToTagStart();
-        if (!scanner.ReadNextTag(false, FeedScanner::kMaxTagLength, tag))
-            return false;
-        if (!declared)
-            declared = DetectDeclaredEncoding(tag, encoding);
-    } while (!IsOpmlRootTag(tag));
-    if (scanner.hasUnicodeSignature())
-        encoding = FeedEncoding::Utf8;
+    if (!SkipToRootTag(scanner, IsOpmlRootTag, encoding, tag))
+        return false;
     do {
         scanner.SkipToTagStart();
         if (!scanner.ReadNextTag(false, FeedScanner::kMaxTagLength, tag))

@@ -4,8 +4,7 @@
 #include "RssStyleItem.h"
 #include "TagTokens.h"
 #include "text/Entities.h"
-
-#include <climits>
+#include "text/TextNumbers.h"
 
 namespace fv {
 
@@ -14,23 +13,6 @@ namespace {
 // An RSS item's pubDate is stored as written; its link is taken without conversion; a title made from
 // its description is cut when the plain text is longer than 53 characters.
 constexpr RssStyleItemRules kRssItemRules{true, false, 53};
-
-// The leading decimal integer of a text (white space and a sign allowed before it), as the ttl is given.
-int LeadingInteger(std::u16string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i] - u'0');
-        if (value > INT_MAX)
-            return negative ? INT_MIN : INT_MAX;
-    }
-    return static_cast<int>(negative ? -value : value);
-}
 
 bool ReadRssChannel(DocumentReading& document) {
     FeedReading& reading = document.reading();

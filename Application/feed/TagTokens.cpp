@@ -1,6 +1,7 @@
 #include "TagTokens.h"
 
 #include "text/TextCompare.h"
+#include "text/XmlSpace.h"
 
 #include <optional>
 
@@ -10,12 +11,8 @@ namespace {
 
 // Tag texts have their tabs and line feeds turned into spaces already; attributes read straight from the
 // scanner window still have them, and they separate attributes just the same.
-bool IsTokenSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 bool IsTokenDelimiter(char c) {
-    return IsTokenSpace(c) || c == '<' || c == '=' || c == '>';
+    return IsXmlSpace(c) || c == '<' || c == '=' || c == '>';
 }
 
 std::string_view CleanQuotedValue(std::string_view value) {
@@ -31,7 +28,7 @@ std::string_view CleanQuotedValue(std::string_view value) {
 } // namespace
 
 bool NextAttributeToken(std::string_view tagText, std::size_t& index, std::string_view& token) {
-    while (index < tagText.size() && IsTokenSpace(tagText[index]))
+    while (index < tagText.size() && IsXmlSpace(tagText[index]))
         ++index;
     if (index >= tagText.size())
         return false;
