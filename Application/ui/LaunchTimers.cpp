@@ -2,8 +2,10 @@
 
 #include "Commands.h"
 #include "MainWindow.h"
+#include "RefreshController.h"
+#include "net/AutoUpdateSchedule.h"
 #include "net/Connection.h"
-#include "net/RefreshHelpers.h"
+#include "store/TodayItemSwitch.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,6 +16,8 @@ namespace {
 constexpr int kLaunchPeriodMs = 1000;
 constexpr int kConnectDelayMs = 10000; // from a connection to the refresh it allows
 constexpr int kBusyRetryMs = 1000;
+// A window in use moves the automatic refresh this far ahead instead of refreshing under the user.
+constexpr std::int32_t kBusyPostponeMinutes = 2;
 
 } // namespace
 
@@ -57,6 +61,11 @@ void DeliverLaunchWord(MainWindow& window, LaunchWord word) {
     }
 }
 
+void CatchUpMissedSchedule(AppSettings& settings) {
+    if (settings.autoUpdate != 0 && compareTimes(GetLocalTime(), settings.nextUpdate) > 0 && !TodayItemKeepsSchedule())
+        scheduleAutoUpdate(settings.autoInterval, settings.nextUpdate, false);
+}
+
 LaunchTimers::LaunchTimers(MainWindow& window) : window_(window) {}
 
 void LaunchTimers::start(int timer, int periodMs) {
@@ -79,15 +88,23 @@ void LaunchTimers::fire(int timer) {
         window_.dispatch(command::RefreshAll, command::PlainRefresh);
         break;
     case launchtimer::Connect: {
-        const bool due = settings.lastRefresh.year == 0 ||
-                         minutesBetween(settings.lastRefresh, GetLocalTime()) >= settings.autoInterval;
-        if (due)
+        const SystemTime due = addMinutes(settings.lastRefresh, settings.autoInterval);
+        if (compareTimes(GetLocalTime(), due) > 0)
             start(launchtimer::RefreshTimer, kConnectDelayMs);
         else if (hidden)
             window_.post(command::Exit);
         break;
     }
     case launchtimer::RefreshTimer: {
+        const bool inUse = !hidden && !window_.isActiveWindow();
+        const std::int32_t interval = settings.autoUpdate == 0 ? 0 : inUse ? kBusyPostponeMinutes : settings.autoInterval;
+        scheduleAutoUpdate(interval, settings.nextUpdate, TodayItemKeepsSchedule());
+        // On file at once, so that the Today item sees the new time and starts no second refresh for the
+        // time just handled.
+        SaveSettings(settings);
+        // A refresh that runs already is this one: a hidden window ends when it finishes.
+        if (window_.refresh().refreshing())
+            break;
         const bool allowed = settings.activeSyncOnly == 0 || isCradled();
         if (allowed && (hidden || window_.isActiveWindow()))
             window_.dispatch(command::RefreshAll, command::AutomaticRefresh);

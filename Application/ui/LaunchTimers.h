@@ -4,6 +4,10 @@
 #include <QString>
 #include <optional>
 
+namespace fv {
+struct AppSettings;
+}
+
 namespace fv::ui {
 
 class MainWindow;
@@ -16,6 +20,10 @@ LaunchWord ParseLaunchWord(const QString& commandLine);
 bool StartsHidden(LaunchWord word);
 // Hands the word to the window: the command it stands for (a launch timer, or the Options).
 void DeliverLaunchWord(MainWindow& window, LaunchWord word);
+
+// The last step of the window's creation: an automatic refresh whose time passed while the program did
+// not run is scheduled again from now (unless the running Today item keeps the schedule).
+void CatchUpMissedSchedule(AppSettings& settings);
 
 // The one-shot timers 210, 211 and 212 that turn a launch word into work about a second later. Work
 // that would start while a modal dialog or Manage Channels is open waits until it has closed.

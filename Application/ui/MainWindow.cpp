@@ -6,6 +6,7 @@
 #include "DialogLauncher.h"
 #include "FitTextWithEllipsis.h"
 #include "GuiMessages.h"
+#include "LaunchTimers.h"
 #include "MenuState.h"
 #include "MessageBox.h"
 #include "ProgressWindow.h"
@@ -86,6 +87,7 @@ MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
     switchMode(storedMode);
     panes_->widgets().tree->setFocus();
     updateMenuMarks();
+    CatchUpMissedSchedule(settings_);
 }
 
 MainWindow::~MainWindow() {
