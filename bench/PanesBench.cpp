@@ -2,6 +2,7 @@
 // of about 600 characters). Prints the time to build and show the channel page, the time to scroll the
 // item list from top to bottom a row at a time (each step painted), and the window's memory afterwards.
 // Runs the real main window on Qt's offscreen platform, on a device root of its own.
+#include "bytes/LittleEndian.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueChannels.h"
@@ -9,7 +10,6 @@
 #include "store/CatalogueStorage.h"
 #include "store/ItemFileFormat.h"
 #include "store/ItemFiles.h"
-#include "store/LittleEndian.h"
 #include "store/StorageLocation.h"
 #include "text/CodePages.h"
 #include "ui/CataloguePanes.h"

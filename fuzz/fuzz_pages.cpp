@@ -3,8 +3,8 @@
 // UTF-16LE units (lone surrogates included), is the description of every item of a channel of several
 // copies, so that the channel page crosses its buffer's edge. A title, date or link that ever reaches a
 // page unescaped stops the run.
+#include "bytes/LittleEndian.h"
 #include "text/CodePages.h"
-#include "text/Utf16Bytes.h"
 #include "view/ItemPages.h"
 #include "view/PageFragments.h"
 #include "view/PageSink.h"

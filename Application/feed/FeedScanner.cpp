@@ -1,8 +1,8 @@
 #include "FeedScanner.h"
 
+#include "bytes/LittleEndian.h"
 #include "text/CharsetConverter.h"
 #include "text/CodePages.h"
-#include "text/Utf16Bytes.h"
 #include "text/XmlSpace.h"
 
 #include <algorithm>

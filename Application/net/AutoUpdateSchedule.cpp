@@ -2,10 +2,10 @@
 
 #include "Connection.h"
 #include "DeviceRoot.h"
-#include "store/WholeFileWrite.h"
+#include "bytes/LittleEndian.h"
 #include "notify/UserNotifications.h"
-#include "store/LittleEndian.h"
 #include "store/StorageLocation.h"
+#include "store/WholeFileWrite.h"
 
 #include <fstream>
 #include <iterator>

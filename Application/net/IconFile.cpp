@@ -1,7 +1,7 @@
 #include "IconFile.h"
 
+#include "bytes/LittleEndian.h"
 #include "store/FileHandle.h"
-#include "store/LittleEndian.h"
 
 #include <algorithm>
 #include <array>
@@ -21,10 +21,6 @@ constexpr std::uint32_t kUncompressed = 0;
 // The format cannot describe a side longer than 256 pixels (a width byte of 0 stands for 256), so a
 // larger bitmap header is damage, and nothing larger is ever allocated.
 constexpr int kLargestSide = 256;
-
-std::uint16_t DecodeLittleEndian16(const unsigned char* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-}
 
 std::int32_t DecodeSigned32(const unsigned char* bytes) {
     return static_cast<std::int32_t>(DecodeLittleEndian32(bytes));

@@ -2,9 +2,9 @@
 
 #include "ChannelRecords.h"
 #include "DeviceRoot.h"
-#include "LittleEndian.h"
 #include "StorageLocation.h"
 #include "WholeFileWrite.h"
+#include "bytes/LittleEndian.h"
 #include "protect/DataProtection.h"
 
 #include <algorithm>
@@ -25,10 +25,7 @@ class SettingsWriter {
     }
     template <std::size_t N> void bytes(const std::array<std::uint8_t, N>& data) { bytes(data.data(), N); }
     void byte(std::uint8_t value) { out_.push_back(static_cast<char>(value)); }
-    void word(std::uint16_t value) {
-        byte(static_cast<std::uint8_t>(value & 0xFF));
-        byte(static_cast<std::uint8_t>(value >> 8));
-    }
+    void word(std::uint16_t value) { AppendLittleEndian16(out_, value); }
     void int32(std::int32_t value) { AppendLittleEndian32(out_, static_cast<std::uint32_t>(value)); }
     void text(std::u16string_view value, std::size_t capacity) {
         const std::u16string capped = CapText(value, capacity);
@@ -77,8 +74,9 @@ class SettingsReader {
     }
     std::uint8_t byte() { return data_[at_++]; }
     std::uint16_t word() {
-        const auto low = byte();
-        return static_cast<std::uint16_t>(low | byte() << 8);
+        const std::uint16_t value = DecodeLittleEndian16(data_.data() + at_);
+        at_ += 2;
+        return value;
     }
     std::int32_t int32() {
         const std::uint32_t value = DecodeLittleEndian32(data_.data() + at_);

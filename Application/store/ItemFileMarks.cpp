@@ -2,8 +2,8 @@
 
 #include "ChannelLock.h"
 #include "ItemFileFormat.h"
-#include "LittleEndian.h"
 #include "WholeFileWrite.h"
+#include "bytes/LittleEndian.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,7 +1,7 @@
 #include "ItemFileReader.h"
 
 #include "FileHandle.h"
-#include "LittleEndian.h"
+#include "bytes/LittleEndian.h"
 
 #include <algorithm>
 

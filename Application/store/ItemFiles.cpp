@@ -4,10 +4,8 @@
 #include "FileHandle.h"
 #include "ItemFileFormat.h"
 #include "ItemFileReader.h"
-#include "LittleEndian.h"
+#include "bytes/LittleEndian.h"
 
-#include <bit>
-#include <cstring>
 #include <limits>
 
 namespace fv {
@@ -64,17 +62,7 @@ bool ReadRecordFields(ItemFileReader& reader, FeedItem& entry) {
 void WriteItemField(std::string& out, std::u16string_view text, std::uint8_t tag) {
     out.push_back(static_cast<char>(tag));
     AppendLittleEndian32(out, static_cast<std::uint32_t>(text.size()));
-    const std::size_t start = out.size();
-    out.resize(start + 2 * text.size());
-    char* bytes = out.data() + start;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes, text.data(), 2 * text.size());
-    } else {
-        for (char16_t unit : text) {
-            *bytes++ = static_cast<char>(unit & 0xFF);
-            *bytes++ = static_cast<char>(unit >> 8);
-        }
-    }
+    AppendUtf16LittleEndian(out, text);
 }
 
 void WriteItemField(std::string& out, const std::optional<std::u16string>& text, std::uint8_t tag) {

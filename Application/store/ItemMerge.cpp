@@ -7,9 +7,9 @@
 #include "ItemFiles.h"
 #include "ItemImages.h"
 #include "ItemMatchIndex.h"
-#include "LittleEndian.h"
 #include "ReplacementFile.h"
 #include "WaitCursor.h"
+#include "bytes/LittleEndian.h"
 
 #include <unistd.h>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "ReplacementFile.h"
 
 #include "ItemFileFormat.h"
-#include "LittleEndian.h"
+#include "bytes/LittleEndian.h"
 
 #include <string>
 #include <unistd.h>

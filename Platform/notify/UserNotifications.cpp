@@ -3,6 +3,7 @@
 #include "DeviceRoot.h"
 #include "NotificationService.h"
 #include "sqlite/SqliteFile.h"
+#include "bytes/LittleEndian.h"
 #include "text/CodePages.h"
 
 #include <limits>
@@ -29,18 +30,15 @@ std::string PackTime(const SystemTime& time) {
     const std::uint16_t fields[] = {time.year, time.month, time.dayOfWeek, time.day,
                                     time.hour, time.minute, time.second, time.milliseconds};
     std::string bytes;
-    for (std::uint16_t field : fields) {
-        bytes.push_back(static_cast<char>(field & 0xFF));
-        bytes.push_back(static_cast<char>(field >> 8));
-    }
+    for (std::uint16_t field : fields)
+        AppendLittleEndian16(bytes, field);
     return bytes;
 }
 
 SystemTime UnpackTime(std::string_view bytes) {
     std::uint16_t fields[8] = {};
     for (std::size_t i = 0; i < 8 && 2 * i + 1 < bytes.size(); ++i)
-        fields[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                               static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+        fields[i] = DecodeLittleEndian16(reinterpret_cast<const unsigned char*>(bytes.data() + 2 * i));
     return SystemTime{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], fields[7]};
 }
 

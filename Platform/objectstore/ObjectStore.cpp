@@ -1,9 +1,9 @@
 #include "ObjectStore.h"
 
 #include "DeviceRoot.h"
+#include "bytes/LittleEndian.h"
 #include "sqlite/SqliteFile.h"
 #include "text/CodePages.h"
-#include "text/Utf16Bytes.h"
 
 #include <algorithm>
 #include <optional>
@@ -78,10 +78,6 @@ int FindDatabase(const SqliteFile& file, std::u16string_view name, std::int64_t&
 // A record's properties, one after another: identifier (2 bytes), type (1 byte), then the value: 2
 // bytes, 1 byte or 8 bytes, or for a string its length in code units (4 bytes) and the code units.
 // Every number is little-endian.
-void AppendLittleEndian(std::string& out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 std::string EncodeRecord(const ObjectRecord& record) {
     std::string out;
@@ -154,9 +150,7 @@ class RecordDecoder {
     bool Read(std::size_t count, std::uint64_t& value) {
         if (bytes_.size() - offset_ < count)
             return false;
-        value = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes_[offset_ + i])) << (8 * i);
+        value = DecodeLittleEndian(reinterpret_cast<const unsigned char*>(bytes_.data() + offset_), count);
         offset_ += count;
         return true;
     }

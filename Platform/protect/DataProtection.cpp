@@ -1,8 +1,8 @@
 #include "DataProtection.h"
 
 #include "DeviceRoot.h"
+#include "bytes/LittleEndian.h"
 #include "registry/Registry.h"
-#include "text/Utf16Bytes.h"
 
 #include <array>
 #include <cerrno>

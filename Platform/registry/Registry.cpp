@@ -1,9 +1,9 @@
 #include "Registry.h"
 
 #include "DeviceRoot.h"
+#include "bytes/LittleEndian.h"
 #include "sqlite/SqliteFile.h"
 #include "text/CodePages.h"
-#include "text/Utf16Bytes.h"
 
 #include <sqlite3.h>
 

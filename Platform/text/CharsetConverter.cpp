@@ -1,5 +1,6 @@
 #include "text/CharsetConverter.h"
 
+#include "bytes/LittleEndian.h"
 #include "text/CodePages.h"
 
 #include <array>
@@ -54,9 +55,7 @@ class Converter {
 
   private:
     static void appendUnits(const char* begin, const char* end, std::u16string& out) {
-        for (const char* p = begin; p + 1 < end; p += 2)
-            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                                static_cast<unsigned char>(p[1]) << 8));
+        AppendUtf16FromLittleEndian(out, begin, static_cast<std::size_t>(end - begin) / 2);
     }
 
     iconv_t descriptor_;

@@ -6,8 +6,8 @@
 #include "TempDir.h"
 #include "net/AutoUpdateSchedule.h"
 #include "notify/UserNotifications.h"
+#include "bytes/LittleEndian.h"
 #include "registry/Registry.h"
-#include "store/LittleEndian.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "store/AppSettings.h"
 
 #include "DeviceRootFixture.h"
+#include "bytes/LittleEndian.h"
 #include "store/StorageLocation.h"
 
 #include <cstring>
@@ -19,15 +20,6 @@ std::int32_t Int32At(const std::array<std::uint8_t, fv::kSettingsSize>& bytes, s
 
 std::string AsString(const std::array<std::uint8_t, fv::kSettingsSize>& bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-std::string Utf16Bytes(std::u16string_view text) {
-    std::string bytes;
-    for (char16_t c : text) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>(c >> 8));
-    }
-    return bytes;
 }
 
 class AppSettingsTest : public DeviceRootFixture {
@@ -131,7 +123,7 @@ TEST_F(AppSettingsTest, SavedFileReadsBackByteForByteWithAnEmptyPasswordField) {
     expected.proxyPassword.clear();
     EXPECT_EQ(written, AsString(fv::SerializeSettings(expected)));
     EXPECT_EQ(written.substr(412, 60), std::string(60, '\0'));
-    EXPECT_EQ(written.find(Utf16Bytes(u"Sesame")), std::string::npos);
+    EXPECT_EQ(written.find(fv::Utf16ToBytes(u"Sesame")), std::string::npos);
     EXPECT_EQ(written.find("Sesame"), std::string::npos);
     for (const auto& entry : fs::directory_iterator(SettingsFile().parent_path()))
         EXPECT_EQ(entry.path().filename(), "setting.conf"); // no temporary file left
@@ -163,7 +155,7 @@ TEST_F(AppSettingsTest, PasswordInAnOldFileIsUsedAndMovesOutWithTheNextSave) {
     EXPECT_EQ(settings.proxyPassword, u"legacy");
 
     ASSERT_TRUE(fv::SaveSettings(settings));
-    EXPECT_EQ(ReadFileBytes(SettingsFile()).find(Utf16Bytes(u"legacy")), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(SettingsFile()).find(fv::Utf16ToBytes(u"legacy")), std::string::npos);
     fv::AppSettings again = Defaults();
     fv::LoadSettings(again);
     EXPECT_EQ(again.proxyPassword, u"legacy");
@@ -178,7 +170,7 @@ TEST_F(AppSettingsTest, PasswordInAnOldFileIsUsedAndMovesOutWithTheNextSave) {
 
 TEST_F(AppSettingsTest, TextsWithoutTerminatorAreCutToTheirCapacity) {
     auto bytes = fv::SerializeSettings(Defaults());
-    const std::string server = Utf16Bytes(std::u16string(50, u's'));
+    const std::string server = fv::Utf16ToBytes(std::u16string(50, u's'));
     std::memcpy(bytes.data() + 252, server.data(), server.size());
     const fv::AppSettings settings = fv::DeserializeSettings(bytes);
     EXPECT_EQ(settings.proxyServer, std::u16string(49, u's'));
