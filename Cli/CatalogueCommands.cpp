@@ -25,9 +25,6 @@ namespace {
 
 using CommandArgs = std::vector<std::string>;
 
-int Usage(std::string_view usage) {
-    return Fail("usage: feedVoltaCli " + std::string(usage) + " [--root DIR]");
-}
 
 // The exit code once the command's saves are done: 2 when one failed or the store reported an error.
 int Saved(const CollectedMessages& messages, bool saved) {
@@ -50,9 +47,7 @@ std::optional<std::int32_t> IndexArgument(std::string_view what, const std::stri
     return std::nullopt;
 }
 
-int ImportCommand(const CommandArgs& args, const CollectedMessages& messages) {
-    if (args.size() != 1)
-        return Usage("import FILE.opml");
+int ImportCommand(const CommandArgs& args, Device& device, const CollectedMessages& messages) {
     const std::filesystem::path file = args[0];
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error))
@@ -61,9 +56,6 @@ int ImportCommand(const CommandArgs& args, const CollectedMessages& messages) {
     OpmlSkippedOutlines skipped;
     if (!ReadOpmlFile(entries, file, &skipped))
         return Fail(args[0] + ": Error in file struct.");
-    Device device;
-    if (!OpenDevice(device, messages))
-        return 2;
     const OpmlImportReport report = ImportOpmlEntries(*device.catalogue, entries, skipped);
     // Groups first: a stored channel never names a group that is not stored.
     const bool saved = SaveGroups(*device.catalogue) && SaveChannels(*device.catalogue);
@@ -75,20 +67,14 @@ int ImportCommand(const CommandArgs& args, const CollectedMessages& messages) {
     return 0;
 }
 
-int ExportCommand(const CommandArgs& args, const CollectedMessages& messages) {
-    if (args.size() != 1)
-        return Usage("export FILE.opml");
-    Device device;
-    if (!OpenDevice(device, messages))
-        return 2;
+int ExportCommand(const CommandArgs& args, Device& device, const CollectedMessages&) {
     if (!WriteOpmlFile(*device.catalogue, args[0]))
         return Fail("cannot write " + args[0]);
     std::cout << "Channels exported successfully.\n";
     return 0;
 }
 
-int AddCommand(const CommandArgs& args, const CollectedMessages& messages) {
-    constexpr std::string_view usage = "add URL [--group NAME] [--no-refresh]";
+int AddCommand(const CommandArgs& args, Device& device, const CollectedMessages& messages) {
     std::optional<std::string> url;
     std::optional<std::string> groupName;
     bool noRefresh = false;
@@ -100,16 +86,13 @@ int AddCommand(const CommandArgs& args, const CollectedMessages& messages) {
         else if (!url && !args[i].starts_with("--"))
             url = args[i];
         else
-            return Usage(usage);
+            return kWrongArguments;
     }
     if (!url || url->empty())
-        return Usage(usage);
+        return kWrongArguments;
     if (groupName && groupName->empty())
         return Fail("the group name is empty");
 
-    Device device;
-    if (!OpenDevice(device, messages))
-        return 2;
     ChannelCatalogue& catalogue = *device.catalogue;
     // As the wizard: an address subscribed already is not added a second time.
     if (const std::int32_t known = ChannelIndexOfAddress(catalogue, utf8Decode(*url)); known >= 0)
@@ -129,13 +112,10 @@ int AddCommand(const CommandArgs& args, const CollectedMessages& messages) {
     return 0;
 }
 
-int ListCommand(const CommandArgs& args, const CollectedMessages& messages) {
+int ListCommand(const CommandArgs& args, Device& device, const CollectedMessages&) {
     const bool json = args.size() == 1 && args[0] == "--json";
     if (!args.empty() && !json)
-        return Usage("list [--json]");
-    Device device;
-    if (!OpenDevice(device, messages))
-        return 2;
+        return kWrongArguments;
     const ChannelCatalogue& catalogue = *device.catalogue;
     const std::u16string contentLocation = GetContentLocation();
     for (std::int32_t index = 0; index < ChannelCount(catalogue); ++index) {
@@ -167,13 +147,10 @@ int ListCommand(const CommandArgs& args, const CollectedMessages& messages) {
     return 0;
 }
 
-int GroupsCommand(const CommandArgs& args, const CollectedMessages& messages) {
+int GroupsCommand(const CommandArgs& args, Device& device, const CollectedMessages&) {
     const bool json = args.size() == 1 && args[0] == "--json";
     if (!args.empty() && !json)
-        return Usage("groups [--json]");
-    Device device;
-    if (!OpenDevice(device, messages))
-        return 2;
+        return kWrongArguments;
     const ChannelCatalogue& catalogue = *device.catalogue;
     for (std::int32_t position = 0; position < GroupCount(catalogue); ++position) {
         const GroupRecord& group = catalogue.groups[position];
@@ -187,14 +164,7 @@ int GroupsCommand(const CommandArgs& args, const CollectedMessages& messages) {
     return 0;
 }
 
-int RenameChannelCommand(const CommandArgs& args, const CollectedMessages& messages) {
-    if (args.size() != 2)
-        return Usage("rename-channel INDEX TITLE");
-    if (args[1].empty())
-        return Fail("the title is empty");
-    Device device;
-    if (!OpenDevice(device, messages))
-        return 2;
+int RenameChannelCommand(const CommandArgs& args, Device& device, const CollectedMessages& messages) {
     ChannelCatalogue& catalogue = *device.catalogue;
     const auto index = IndexArgument("channel", args[0], 0, ChannelCount(catalogue) - 1);
     if (!index)
@@ -207,12 +177,7 @@ int RenameChannelCommand(const CommandArgs& args, const CollectedMessages& messa
     return Saved(messages, SaveChannels(catalogue));
 }
 
-int DeleteChannelCommand(const CommandArgs& args, const CollectedMessages& messages) {
-    if (args.size() != 1)
-        return Usage("delete-channel INDEX");
-    Device device;
-    if (!OpenDevice(device, messages))
-        return 2;
+int DeleteChannelCommand(const CommandArgs& args, Device& device, const CollectedMessages& messages) {
     ChannelCatalogue& catalogue = *device.catalogue;
     const auto index = IndexArgument("channel", args[0], 0, ChannelCount(catalogue) - 1);
     if (!index)
@@ -221,26 +186,12 @@ int DeleteChannelCommand(const CommandArgs& args, const CollectedMessages& messa
     return Saved(messages, SaveChannels(catalogue));
 }
 
-int AddGroupCommand(const CommandArgs& args, const CollectedMessages& messages) {
-    if (args.size() != 1)
-        return Usage("add-group NAME");
-    if (args[0].empty())
-        return Fail("the group name is empty");
-    Device device;
-    if (!OpenDevice(device, messages))
-        return 2;
+int AddGroupCommand(const CommandArgs& args, Device& device, const CollectedMessages& messages) {
     AddGroup(*device.catalogue, GroupCount(*device.catalogue), utf8Decode(args[0]));
     return Saved(messages, SaveGroups(*device.catalogue));
 }
 
-int RenameGroupCommand(const CommandArgs& args, const CollectedMessages& messages) {
-    if (args.size() != 2)
-        return Usage("rename-group POS NAME");
-    if (args[1].empty())
-        return Fail("the group name is empty");
-    Device device;
-    if (!OpenDevice(device, messages))
-        return 2;
+int RenameGroupCommand(const CommandArgs& args, Device& device, const CollectedMessages& messages) {
     ChannelCatalogue& catalogue = *device.catalogue;
     const auto position = IndexArgument("group", args[0], 0, GroupCount(catalogue) - 1);
     if (!position)
@@ -249,12 +200,7 @@ int RenameGroupCommand(const CommandArgs& args, const CollectedMessages& message
     return Saved(messages, SaveGroups(catalogue));
 }
 
-int DeleteGroupCommand(const CommandArgs& args, const CollectedMessages& messages) {
-    if (args.size() != 1)
-        return Usage("delete-group POS");
-    Device device;
-    if (!OpenDevice(device, messages))
-        return 2;
+int DeleteGroupCommand(const CommandArgs& args, Device& device, const CollectedMessages& messages) {
     ChannelCatalogue& catalogue = *device.catalogue;
     const auto position = IndexArgument("group", args[0], 0, GroupCount(catalogue) - 1);
     if (!position)
@@ -265,12 +211,7 @@ int DeleteGroupCommand(const CommandArgs& args, const CollectedMessages& message
     return Saved(messages, SaveChannels(catalogue) && SaveGroups(catalogue));
 }
 
-int MoveChannelCommand(const CommandArgs& args, const CollectedMessages& messages) {
-    if (args.size() != 3)
-        return Usage("move-channel FROM TO GROUPPOS");
-    Device device;
-    if (!OpenDevice(device, messages))
-        return 2;
+int MoveChannelCommand(const CommandArgs& args, Device& device, const CollectedMessages& messages) {
     ChannelCatalogue& catalogue = *device.catalogue;
     const std::int32_t count = ChannelCount(catalogue);
     const auto from = IndexArgument("channel", args[0], 0, count - 1);
@@ -300,13 +241,10 @@ int MoveChannelCommand(const CommandArgs& args, const CollectedMessages& message
 
 // As the View menu's "By Name" and "Custom": the selected channel follows its channel into the other
 // order and setting.conf is written; choosing the order in force changes nothing.
-int SortCommand(const CommandArgs& args, const CollectedMessages& messages) {
+int SortCommand(const CommandArgs& args, Device& device, const CollectedMessages&) {
     if (args.size() != 1 || (args[0] != "name" && args[0] != "custom"))
-        return Usage("sort name|custom");
+        return kWrongArguments;
     const bool byName = args[0] == "name";
-    Device device;
-    if (!OpenDevice(device, messages))
-        return 2;
     ChannelCatalogue& catalogue = *device.catalogue;
     AppSettings& settings = device.settings;
     if (byName == (settings.customSort == 0))
@@ -329,29 +267,67 @@ int SortCommand(const CommandArgs& args, const CollectedMessages& messages) {
     return 0;
 }
 
+int SettingsCommand(const CommandArgs& args, Device&, const CollectedMessages&) {
+    return RunSettingsCommand(args);
+}
+
+int SetCommand(const CommandArgs& args, Device&, const CollectedMessages&) {
+    return RunSetCommand(args);
+}
+
+// Arguments that a command checks itself rather than by their count.
+constexpr int kCheckedByCommand = -1;
+
 struct Command {
     std::string_view name;
-    int (*run)(const CommandArgs&, const CollectedMessages&);
-    bool changesRoot; // takes the device root's writer lock
+    std::string_view arguments; // as the usage line shows them
+    int argumentCount;          // or kCheckedByCommand
+    int textArgument;           // the index of an argument that must not be empty, or -1
+    std::string_view textName;  // what that argument is, for the error line
+    bool changesRoot;           // takes the device root's writer lock
+    bool opensCatalogue;        // works on the catalogue (else on setting.conf alone)
+    int (*run)(const CommandArgs&, Device&, const CollectedMessages&);
 };
 
 constexpr Command kCommands[] = {
-    {"import", ImportCommand, true},
-    {"export", ExportCommand, false},
-    {"add", AddCommand, true},
-    {"list", ListCommand, false},
-    {"groups", GroupsCommand, false},
-    {"rename-channel", RenameChannelCommand, true},
-    {"delete-channel", DeleteChannelCommand, true},
-    {"add-group", AddGroupCommand, true},
-    {"rename-group", RenameGroupCommand, true},
-    {"delete-group", DeleteGroupCommand, true},
-    {"move-channel", MoveChannelCommand, true},
-    {"sort", SortCommand, true},
-    {"settings", [](const CommandArgs& args, const CollectedMessages&) { return RunSettingsCommand(args); },
-     false},
-    {"set", [](const CommandArgs& args, const CollectedMessages&) { return RunSetCommand(args); }, true},
+    {"import", "FILE.opml", 1, -1, {}, true, true, ImportCommand},
+    {"export", "FILE.opml", 1, -1, {}, false, true, ExportCommand},
+    {"add", "URL [--group NAME] [--no-refresh]", kCheckedByCommand, -1, {}, true, true, AddCommand},
+    {"list", "[--json]", kCheckedByCommand, -1, {}, false, true, ListCommand},
+    {"groups", "[--json]", kCheckedByCommand, -1, {}, false, true, GroupsCommand},
+    {"rename-channel", "INDEX TITLE", 2, 1, "title", true, true, RenameChannelCommand},
+    {"delete-channel", "INDEX", 1, -1, {}, true, true, DeleteChannelCommand},
+    {"add-group", "NAME", 1, 0, "group name", true, true, AddGroupCommand},
+    {"rename-group", "POS NAME", 2, 1, "group name", true, true, RenameGroupCommand},
+    {"delete-group", "POS", 1, -1, {}, true, true, DeleteGroupCommand},
+    {"move-channel", "FROM TO GROUPPOS", 3, -1, {}, true, true, MoveChannelCommand},
+    {"sort", "name|custom", 1, -1, {}, true, true, SortCommand},
+    {"settings", "[--json]", kCheckedByCommand, -1, {}, false, false, SettingsCommand},
+    {"set", "KEY VALUE", 2, -1, {}, true, false, SetCommand},
 };
+
+// The usage line of a command, as the command table has it.
+int Usage(const Command& command) {
+    return Fail("usage: feedVoltaCli " + std::string(command.name) + " " + std::string(command.arguments) +
+                " [--root DIR]");
+}
+
+// Runs a command of the table: its writer lock, its arguments' count and texts, then its device.
+int Run(const Command& command, const CommandArgs& args, const CollectedMessages& messages) {
+    DeviceRootLock lock("feedVoltaCli " + std::string(command.name));
+    if (command.changesRoot && !HoldDeviceRoot(lock))
+        return 2;
+    if (command.argumentCount != kCheckedByCommand &&
+        args.size() != static_cast<std::size_t>(command.argumentCount))
+        return Usage(command);
+    if (command.textArgument >= 0 && args[static_cast<std::size_t>(command.textArgument)].empty())
+        return Fail("the " + std::string(command.textName) + " is empty");
+    Device device;
+    if (command.opensCatalogue && !OpenDevice(device, messages))
+        return 2;
+    const int code = command.run(args, device, messages);
+    return code == kWrongArguments ? Usage(command) : code;
+}
 
 } // namespace
 
@@ -368,12 +344,8 @@ int RunCatalogueCommand(std::string_view command, std::vector<std::string> args)
         return Fail("--root needs a folder");
     const CollectedMessages messages;
     for (const Command& entry : kCommands) {
-        if (entry.name != command)
-            continue;
-        DeviceRootLock lock("feedVoltaCli " + std::string(command));
-        if (entry.changesRoot && !HoldDeviceRoot(lock))
-            return 2;
-        return entry.run(args, messages);
+        if (entry.name == command)
+            return Run(entry, args, messages);
     }
     return Fail("unknown command '" + std::string(command) + "'");
 }

@@ -15,6 +15,9 @@ namespace fv::cli {
 // Prints "feedVoltaCli: message" on stderr and gives the exit code of a failed command, 2.
 int Fail(std::string_view message);
 
+// What a command gives back for arguments it does not take; its caller prints the command's usage line.
+inline constexpr int kWrongArguments = -1;
+
 // Takes "--root DIR" out of args and makes DIR the device root for the rest of the process; it must run
 // before anything looks the root up. False when --root has no folder after it.
 bool TakeDeviceRoot(std::vector<std::string>& args);

@@ -169,7 +169,7 @@ std::string ValueHint(const SettingField& field) {
 int RunSettingsCommand(const std::vector<std::string>& args) {
     const bool json = args.size() == 1 && args[0] == "--json";
     if (!args.empty() && !json)
-        return Fail("usage: feedVoltaCli settings [--json] [--root DIR]");
+        return kWrongArguments;
     const AppSettings settings = LoadDeviceSettings();
     if (json) {
         JsonLine line;
@@ -188,8 +188,6 @@ int RunSettingsCommand(const std::vector<std::string>& args) {
 }
 
 int RunSetCommand(const std::vector<std::string>& args) {
-    if (args.size() != 2)
-        return Fail("usage: feedVoltaCli set KEY VALUE [--root DIR]");
     const SettingField* field = FindField(args[0]);
     if (field == nullptr)
         return Fail("unknown setting '" + args[0] + "'");
