@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/debian-packages.txt that are not installed yet. Runs apt-get
-# only when something is missing, through sudo when not run as root.
+# Installs the Debian packages of a list (scripts/debian-packages.txt unless another list is given) that
+# are not installed yet. Runs apt-get only when something is missing, through sudo when not run as root.
+#   scripts/ensure-packages.sh [LIST]
 set -euo pipefail
 
-list="$(dirname "${BASH_SOURCE[0]}")/debian-packages.txt"
+list="${1:-$(dirname "${BASH_SOURCE[0]}")/debian-packages.txt}"
 mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e 's/^[[:space:]]*//' -e '/^$/d' "$list")
 
 missing=()
