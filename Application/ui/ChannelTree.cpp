@@ -41,6 +41,18 @@ QString ToQString(const std::u16string& text) {
     return QString::fromStdU16String(text);
 }
 
+// A node of the tree. Its picture is asked of the tree when the view draws it, so that site icons are read
+// for the nodes on screen only.
+class TreeNode : public QTreeWidgetItem {
+  public:
+    QVariant data(int column, int role) const override {
+        if (role == Qt::DecorationRole && column == 0)
+            if (const auto* tree = qobject_cast<const ChannelTree*>(treeWidget()))
+                return tree->iconOf(this);
+        return QTreeWidgetItem::data(column, role);
+    }
+};
+
 bool AskWithMessageBox(QWidget* owner, const QString& text, const QString& caption, bool yesNo) {
     const auto buttons = yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok | QMessageBox::Cancel;
     QMessageBox box(yesNo ? QMessageBox::Warning : QMessageBox::Question, caption, text, buttons, owner);
@@ -53,7 +65,8 @@ bool AskWithMessageBox(QWidget* owner, const QString& text, const QString& capti
 ChannelTree::ChannelTree(ChannelCatalogue& catalogue, AppSettings& settings, const DisplayMetrics& metrics,
                          QWidget* parent)
     : QTreeWidget(parent), catalogue_(catalogue), settings_(settings), metrics_(metrics), icons_(metrics),
-      normalFont_(SharedFont(metrics, 13)), boldFont_(SharedFont(metrics, 13, true)) {
+      normalFont_(SharedFont(metrics, 13)), boldFont_(SharedFont(metrics, 13, true)), normalMetrics_(normalFont_),
+      boldMetrics_(boldFont_) {
     setObjectName(QStringLiteral("rsstreeChannels"));
     setAccessibleName(QStringLiteral("Channels"));
     setColumnCount(1);
@@ -153,47 +166,48 @@ void ChannelTree::rebuild() {
     editing_ = nullptr;
     clear();
     lastSelected_ = nullptr;
+    icons_.rebuild(catalogue_);
     {
+        // Nodes are labelled before they join the tree: a change to a node in the tree is announced to
+        // the view, one by one.
         CatalogueLock lock(catalogue_.structureLock);
-        const auto channelNode = [](const ChannelRecord& channel) {
-            auto* node = new QTreeWidgetItem;
+        const auto channelNode = [this](const ChannelRecord& channel, bool inGroup) {
+            auto* node = new TreeNode;
             node->setData(0, kFullNameRole, ToQString(channel.title));
             node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+            labelNode(node, false, !channel.allRead, inGroup);
             return node;
         };
+        QList<QTreeWidgetItem*> roots;
         for (const GroupRecord& group : catalogue_.groups) {
-            auto* node = new QTreeWidgetItem(this);
+            auto* node = new TreeNode;
             node->setData(0, kGroupRole, true);
             node->setData(0, kFullNameRole, ToQString(group.name));
             node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
                            Qt::ItemIsDropEnabled);
+            labelNode(node, true, false, false);
             for (const ChannelRecord& channel : catalogue_.channels)
                 if (channel.groupId == group.id)
-                    node->addChild(channelNode(channel));
+                    node->addChild(channelNode(channel, true));
+            roots.append(node);
         }
         for (const ChannelRecord& channel : catalogue_.channels)
             if (channel.groupId == 0)
-                addTopLevelItem(channelNode(channel));
+                roots.append(channelNode(channel, false));
+        addTopLevelItems(roots);
     }
     expandAll();
-    rebuildIcons();
-    refreshLabels();
     selectChannel(settings_.selectedChannel, true);
     quiet_ = false;
 }
 
 void ChannelTree::rebuildIcons() {
     icons_.rebuild(catalogue_);
-    for (int top = 0; top < topLevelItemCount(); ++top) {
-        QTreeWidgetItem* node = topLevelItem(top);
-        if (isGroupNode(node)) {
-            node->setIcon(0, icons_.group());
-            for (int child = 0; child < node->childCount(); ++child)
-                node->child(child)->setIcon(0, icons_.channel(channelOf(node->child(child))));
-        } else {
-            node->setIcon(0, icons_.channel(channelOf(node)));
-        }
-    }
+    viewport()->update();
+}
+
+const QIcon& ChannelTree::iconOf(const QTreeWidgetItem* node) const {
+    return isGroupNode(node) ? icons_.group() : icons_.channel(channelOf(node));
 }
 
 void ChannelTree::refreshLabels(bool deselect) {
@@ -224,21 +238,26 @@ int ChannelTree::labelWidth(bool inGroup) const {
 }
 
 void ChannelTree::fitNode(QTreeWidgetItem* node) {
-    bool bold = false;
-    if (!isGroupNode(node) && !manage_) {
+    const bool group = isGroupNode(node);
+    bool unread = false;
+    if (!group) {
         const int index = channelOf(node);
         CatalogueLock lock(catalogue_.structureLock);
-        bold = index >= 0 && !catalogue_.channels[index].allRead;
+        unread = index >= 0 && !catalogue_.channels[index].allRead;
     }
-    const QFont& font = bold ? boldFont_ : normalFont_;
-    node->setFont(0, font);
-    node->setText(
-        0, FitTextWithEllipsis(QFontMetrics(font), fullName(node), labelWidth(node->parent() != nullptr)));
-    node->setData(0, Qt::AccessibleTextRole, fullName(node));
+    labelNode(node, group, unread, node->parent() != nullptr);
+}
+
+void ChannelTree::labelNode(QTreeWidgetItem* node, bool group, bool unread, bool inGroup) {
+    const bool bold = unread && !manage_;
+    node->setFont(0, bold ? boldFont_ : normalFont_);
+    const QString name = fullName(node);
+    node->setText(0, FitTextWithEllipsis(bold ? boldMetrics_ : normalMetrics_, name, labelWidth(inGroup)));
+    node->setData(0, Qt::AccessibleTextRole, name);
     node->setData(0, Qt::AccessibleDescriptionRole,
-                  isGroupNode(node) ? QStringLiteral("group")
-                  : bold            ? QStringLiteral("unread")
-                                    : QStringLiteral("read"));
+                  group  ? QStringLiteral("group")
+                  : bold ? QStringLiteral("unread")
+                         : QStringLiteral("read"));
 }
 
 void ChannelTree::fitLabels() {

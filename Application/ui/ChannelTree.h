@@ -4,6 +4,7 @@
 #include "store/DisplayMetrics.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdint>
@@ -82,6 +83,8 @@ class ChannelTree : public QTreeWidget {
     static bool isGroupNode(const QTreeWidgetItem* node);
     // The full name of a node (the label may be cut).
     QString fullName(const QTreeWidgetItem* node) const;
+    // The picture shown beside a node: the group's, or the channel's site icon read when first shown.
+    const QIcon& iconOf(const QTreeWidgetItem* node) const;
 
   signals:
     // The selected channel changed (not in Manage Channels): show it; -1 shows nothing.
@@ -118,6 +121,7 @@ class ChannelTree : public QTreeWidget {
     std::int32_t groupIdOf(const QTreeWidgetItem* node) const;
     int labelWidth(bool inGroup) const;
     void fitNode(QTreeWidgetItem* node);
+    void labelNode(QTreeWidgetItem* node, bool group, bool unread, bool inGroup);
     void selectNode(QTreeWidgetItem* node, bool quiet);
     void selectGroup(int position);
     void saveSelection();
@@ -128,6 +132,8 @@ class ChannelTree : public QTreeWidget {
     ChannelIcons icons_;
     QFont normalFont_;
     QFont boldFont_;
+    QFontMetrics normalMetrics_;
+    QFontMetrics boldMetrics_;
     bool dropDown_ = false;
     bool manage_ = false;
     bool keyboardChange_ = false;

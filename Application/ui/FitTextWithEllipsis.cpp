@@ -8,16 +8,24 @@ QString FitTextWithEllipsis(const QFontMetrics& metrics, const QString& text, in
     static const QString kEllipsis = QStringLiteral("...");
     if (text.isEmpty())
         return {};
-    const int ellipsisWidth = metrics.horizontalAdvance(kEllipsis);
-    for (qsizetype length = 1; length <= text.size(); ++length) {
-        if (metrics.horizontalAdvance(text.left(length)) + ellipsisWidth <= width)
-            continue;
-        qsizetype cut = length - 1;
-        while (cut > 0 && text[cut - 1] == QLatin1Char(' '))
-            --cut;
-        return text.left(cut) + kEllipsis;
+    const int room = width - metrics.horizontalAdvance(kEllipsis);
+    if (metrics.horizontalAdvance(text) <= room)
+        return text;
+    // A longer start of the text is never narrower: the shortest start that does not fit is found by
+    // halving, the cut goes before its last character.
+    qsizetype fits = 0;
+    qsizetype tooLong = text.size();
+    while (tooLong - fits > 1) {
+        const qsizetype middle = fits + (tooLong - fits) / 2;
+        if (metrics.horizontalAdvance(text.left(middle)) <= room)
+            fits = middle;
+        else
+            tooLong = middle;
     }
-    return text;
+    qsizetype cut = fits;
+    while (cut > 0 && text[cut - 1] == QLatin1Char(' '))
+        --cut;
+    return text.left(cut) + kEllipsis;
 }
 
 } // namespace fv::ui
