@@ -1,7 +1,11 @@
 #include "DialogFrame.h"
 
+#include "HelpWindow.h"
+
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QShortcut>
 
 namespace fv::ui {
 namespace {
@@ -17,6 +21,19 @@ DialogFrame::DialogFrame(QWidget* owner, const DisplayMetrics& metrics, const QF
     setFont(font);
     setAutoFillBackground(false);
     resize(Scale(metrics, 240), Scale(metrics, 320));
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &DialogFrame::showHelp);
+}
+
+void DialogFrame::setTitle(const QString& title) {
+    title_ = title;
+    setWindowTitle(title);
+    setAccessibleName(title);
+    update();
+}
+
+void DialogFrame::showHelp() {
+    HelpWindow::open(this, metrics_, font_, helpTopic_);
 }
 
 QMessageBox::StandardButton DialogFrame::message(QMessageBox::Icon icon, const QString& text,
@@ -31,6 +48,10 @@ void DialogFrame::waitFor(const std::function<bool()>& done) {
     while (!done())
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
     QApplication::restoreOverrideCursor();
+}
+
+int DialogFrame::besideLabel(int x, const QString& label, int least) const {
+    return std::max(least, x + QFontMetrics(font_).horizontalAdvance(label) + S(4));
 }
 
 void DialogFrame::drawLabel(QPainter& painter, int x, int y, const QString& label) {

@@ -19,6 +19,12 @@ class DialogFrame : public QDialog {
   public:
     DialogFrame(QWidget* owner, const DisplayMetrics& metrics, const QFont& font, const QString& title);
 
+    // The help topic F1 opens ("#Options"); empty for the help's contents.
+    void setHelpTopic(const QString& topic) { helpTopic_ = topic; }
+    const QString& helpTopic() const { return helpTopic_; }
+    // Opens the help over the dialog at its topic.
+    virtual void showHelp();
+
     // Shows a message box over the dialog, captioned "feedVolta", and returns the button chosen.
     QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString& text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
@@ -34,6 +40,8 @@ class DialogFrame : public QDialog {
 
   protected:
     int S(int n) const { return Scale(metrics_, n); }
+    // The title drawn at the top, which may change with the page shown.
+    void setTitle(const QString& title);
     const QFont& controlFont() const { return font_; }
     const DisplayMetrics& metrics() const { return metrics_; }
 
@@ -41,6 +49,9 @@ class DialogFrame : public QDialog {
     virtual void layOut() {}
     // Draws the texts below the title.
     virtual void paintContent(QPainter&) {}
+    // Where a control beside the label drawn at x may start: at least at least, past the label's end in
+    // the face in use (wider than Tahoma on some systems).
+    int besideLabel(int x, const QString& label, int least) const;
     // A label text at (x, y) in the control font, black.
     void drawLabel(QPainter& painter, int x, int y, const QString& label);
 
@@ -54,6 +65,7 @@ class DialogFrame : public QDialog {
     DisplayMetrics metrics_;
     QFont font_;
     QString title_;
+    QString helpTopic_;
 };
 
 } // namespace fv::ui

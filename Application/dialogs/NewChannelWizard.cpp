@@ -2,6 +2,7 @@
 
 #include "ClipboardAddress.h"
 #include "DeviceRoot.h"
+#include "EditFieldMenu.h"
 #include "NewChannelAdding.h"
 #include "SearchAddress.h"
 #include "store/Catalogue.h"
@@ -98,6 +99,9 @@ NewChannelWizard::NewChannelWizard(QWidget* owner, ChannelCatalogue& catalogue, 
     for (int k = 0; k < kSearchServiceCount; ++k)
         services_->addItem(QString::fromStdU16String(std::u16string(SearchServiceName(static_cast<SearchService>(k)))));
     services_->setCurrentIndex(0);
+    EditFieldMenu::attach(address_);
+    EditFieldMenu::attach(keyword_);
+    setHelpTopic(QStringLiteral("#Subscription"));
 
     connect(next_, &QPushButton::clicked, this, [this] { nextOrFinish(); });
     connect(back_, &QPushButton::clicked, this, [this] {

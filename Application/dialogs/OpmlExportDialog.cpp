@@ -1,6 +1,7 @@
 #include "OpmlExportDialog.h"
 
 #include "DeviceRoot.h"
+#include "EditFieldMenu.h"
 #include "OpmlFiles.h"
 #include "OpmlWriter.h"
 #include "StorageCards.h"
@@ -26,6 +27,7 @@ OpmlExportDialog::OpmlExportDialog(QWidget* owner, const ChannelCatalogue& catal
     name_->setAccessibleName(QStringLiteral("File Name:"));
     name_->setMaxLength(kExportNameLength);
     name_->setGeometry(S(70), S(32), S(160), S(20));
+    EditFieldMenu::attach(name_);
     locations_ = new QComboBox(this);
     locations_->setAccessibleName(QStringLiteral("Location:"));
     locations_->setGeometry(S(70), S(57), S(160), S(20));

@@ -43,6 +43,7 @@ int CommandDispatcher::dispatch(std::uint16_t command, std::int32_t parameter) {
     case Options:
     case ImportFeeds:
     case ExportFeeds:
+    case Properties:
         runDialog(command, parameter);
         break;
     case Exit:
@@ -181,6 +182,9 @@ void CommandDispatcher::runDialog(std::uint16_t command, std::int32_t parameter)
                 channel.refreshMode = RefreshMode::Default;
         }
     }
+    // Back from a channel's properties, the keys go to the item list where it is shown.
+    if (command == Properties && window_.layout().mode() == 2 && !window_.manageChannels())
+        window_.post(FocusItemList);
     if (!outcome.catalogueChanged)
         return;
     if (command == Subscribe) {
@@ -191,6 +195,9 @@ void CommandDispatcher::runDialog(std::uint16_t command, std::int32_t parameter)
         SaveChannels(catalogue);
     } else if (command == ImportFeeds) {
         panes.rebuildTree();
+    } else if (command == Properties) {
+        panes.updateChannelNode(parameter);
+        window_.update(window_.layout().headerRect());
     }
 }
 

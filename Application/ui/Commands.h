@@ -56,6 +56,8 @@ inline constexpr std::uint16_t LeaveManageChannels = 1; // the OK button
 inline constexpr std::uint16_t TreeAddGroup = 40011;
 inline constexpr std::uint16_t TreeEdit = 40014;
 inline constexpr std::uint16_t TreeDelete = 40012;
+// The tree's "Properties" of a channel (parameter: the channel's index).
+inline constexpr std::uint16_t Properties = 40016;
 
 // Internal requests and notifications.
 inline constexpr std::uint16_t NavigateLeft = 102;

@@ -2,10 +2,15 @@
 
 #include "Commands.h"
 #include "StringTable.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/ChannelPropertiesDialog.h"
+#include "dialogs/HelpWindow.h"
 #include "dialogs/NewChannelWizard.h"
 #include "dialogs/OpmlExportDialog.h"
 #include "dialogs/OpmlFileSearchDialog.h"
 #include "MessageBox.h"
+#include "store/AppSettings.h"
+#include "store/Catalogue.h"
 #include "store/CatalogueStorage.h"
 
 #include <QMessageBox>
@@ -17,14 +22,16 @@ DialogLauncher::DialogLauncher(QWidget& owner, ChannelCatalogue& catalogue, AppS
     : owner_(owner), catalogue_(catalogue), settings_(settings), metrics_(metrics), font_(font) {}
 
 bool DialogLauncher::available(std::uint16_t command) const {
-    return command == command::Subscribe || command == command::ImportFeeds || command == command::ExportFeeds;
+    return command == command::Subscribe || command == command::ImportFeeds || command == command::ExportFeeds ||
+           command == command::Properties || command == command::About;
 }
 
 DialogOutcome DialogLauncher::run(std::uint16_t command, std::int32_t parameter) {
     DialogOutcome outcome;
     // Channels added to a catalogue that could not be read would never be stored.
     const std::string failure = CatalogueLoadFailure(catalogue_);
-    if (!failure.empty() && (command == command::Subscribe || command == command::ImportFeeds)) {
+    if (!failure.empty() &&
+        (command == command::Subscribe || command == command::ImportFeeds || command == command::Properties)) {
         ShowMessage(text(Text::CatalogueUnreadable).arg(QString::fromStdString(failure)).toStdU16String(),
                     text(Text::Title).toStdU16String(), MessageIcon::Error);
         return outcome;
@@ -46,6 +53,14 @@ DialogOutcome DialogLauncher::run(std::uint16_t command, std::int32_t parameter)
         dialog.exec();
         break;
     }
+    case command::Properties:
+        outcome.catalogueChanged = editChannel(parameter);
+        break;
+    case command::About: {
+        AboutBox about(&owner_, owner_.windowIcon(), metrics_, font_);
+        about.exec();
+        break;
+    }
     default:
         notAvailable();
         break;
@@ -53,8 +68,31 @@ DialogOutcome DialogLauncher::run(std::uint16_t command, std::int32_t parameter)
     return outcome;
 }
 
-void DialogLauncher::help(const QString&) {
-    notAvailable();
+bool DialogLauncher::editChannel(std::int32_t index) {
+    ChannelRecord before;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        if (index < 0 || index >= ChannelCount(catalogue_))
+            return false;
+        before = catalogue_.channels[static_cast<std::size_t>(index)];
+    }
+    ChannelPropertiesDialog dialog(&owner_, before, settings_.autoUpdate != 0, metrics_, font_);
+    if (dialog.exec() != 1 || dialog.channel() == before)
+        return false;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        catalogue_.channels[static_cast<std::size_t>(index)] = dialog.channel();
+    }
+    if (SaveChannels(catalogue_))
+        return true;
+    // The store has said why; memory goes back to what the store still holds.
+    CatalogueLock lock(catalogue_.structureLock);
+    catalogue_.channels[static_cast<std::size_t>(index)] = before;
+    return false;
+}
+
+void DialogLauncher::help(const QString& topic) {
+    HelpWindow::open(&owner_, metrics_, font_, topic);
 }
 
 void DialogLauncher::notAvailable() {

@@ -17,7 +17,7 @@ namespace fv::ui {
 
 // What a dialog run from the main window changed, so that the window can follow.
 struct DialogOutcome {
-    bool catalogueChanged = false; // channels or groups were added: the tree is built again
+    bool catalogueChanged = false; // channels or groups were added or changed: the tree follows
     bool settingsChanged = false;
 };
 
@@ -32,14 +32,17 @@ class DialogLauncher {
     // start only when it does).
     bool available(std::uint16_t command) const;
     // Runs the dialog of Subscribe (parameter: the identifier of the group the new channel joins, 0 for
-    // none), About, Options (parameter 3: its Today page), Import Feeds or Export Feeds, modal to the main
-    // window.
+    // none), About, Options (parameter 3: its Today page), Import Feeds, Export Feeds or a channel's
+    // Properties (parameter: the channel's index), modal to the main window.
     DialogOutcome run(std::uint16_t command, std::int32_t parameter);
     // Opens the help at the topic (empty: its contents).
     void help(const QString& topic);
 
   private:
     void notAvailable();
+    // The properties of the channel at index; true when its changed record was saved. A failed save
+    // leaves the record as it was.
+    bool editChannel(std::int32_t index);
 
     QWidget& owner_;
     ChannelCatalogue& catalogue_;

@@ -57,6 +57,7 @@ bool WaitsForRefresh(std::uint16_t command) {
     case Options:
     case ManageChannels:
     case ImportFeeds:
+    case Properties:
     case SortByName:
     case SortCustom:
         return true;
