@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <algorithm>
 #include <unistd.h>
 
 namespace fv::ui {
@@ -31,7 +32,7 @@ QString SingleInstance::serverName(const std::filesystem::path& deviceRoot) {
 std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs) const {
     QLocalSocket socket;
     socket.connectToServer(name_);
-    if (!socket.waitForConnected(1000))
+    if (!socket.waitForConnected(std::min(1000, timeoutMs)))
         return std::nullopt;
     socket.write(request.toUtf8() + '\n');
     if (!socket.waitForBytesWritten(timeoutMs))

@@ -153,6 +153,30 @@ bool KeyExists(RegistryRoot root, std::u16string_view path) {
                           [&](const SqliteFile& file) { return KeyStored(file, root, FoldCase(path)); });
 }
 
+std::vector<std::u16string> SubkeyNames(RegistryRoot root, std::u16string_view path) {
+    std::vector<std::u16string> names;
+    if (!IsValidKeyPath(path))
+        return names;
+    RunTransaction(false, [&](const SqliteFile& file) {
+        const std::string folded = FoldCase(path);
+        SqliteStatement keys(file, "SELECT spelling FROM registry_keys WHERE root = ?1 AND folded >= ?2 AND folded < ?3"
+                                   " ORDER BY folded");
+        keys.BindInt(1, RootNumber(root));
+        keys.BindText(2, folded + '\\');
+        keys.BindText(3, folded + ']');
+        int rc = SQLITE_OK;
+        while ((rc = keys.Step()) == SQLITE_ROW) {
+            const std::u16string spelling = utf8Decode(keys.ColumnBlob(0));
+            const std::u16string_view rest = std::u16string_view(spelling).substr(path.size() + 1);
+            // Only direct subkeys: deeper ones have a backslash left.
+            if (rest.find(u'\\') == std::u16string_view::npos)
+                names.emplace_back(rest);
+        }
+        return rc == SQLITE_DONE;
+    });
+    return names;
+}
+
 bool DeleteKey(RegistryRoot root, std::u16string_view path) {
     if (!IsValidKeyPath(path))
         return false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fv {
 
@@ -21,6 +22,10 @@ enum class RegistryRoot : std::uint8_t {
 bool OpenOrCreateKey(RegistryRoot root, std::u16string_view path, bool& created);
 
 bool KeyExists(RegistryRoot root, std::u16string_view path);
+
+// The names of the key's direct subkeys, as they were spelt when created, in byte order of their folded
+// names; none for a missing key.
+std::vector<std::u16string> SubkeyNames(RegistryRoot root, std::u16string_view path);
 
 // Deletes the key with its values and all its subkeys. False when the key does not exist.
 bool DeleteKey(RegistryRoot root, std::u16string_view path);

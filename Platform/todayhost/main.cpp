@@ -1,0 +1,49 @@
+// feedVoltaTodayHost: the Today screen, a strip of the Today items enabled in the registry. At its first
+// start it registers the feedVolta item, as an installation does.
+
+#include "TodayHost.h"
+#include "registry/Registry.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QStringList>
+
+namespace {
+
+constexpr std::u16string_view kFeedVoltaItemKey = u"Software\\Microsoft\\Today\\Items\\feedVolta";
+
+// The width of the handheld screen that FEEDVOLTA_PROFILE names (as the window takes it).
+int ProfileWidth() {
+    const QString profile = qEnvironmentVariable("FEEDVOLTA_PROFILE");
+    if (profile == QLatin1String("qvga") || profile == QLatin1String("square"))
+        return 240;
+    if (profile == QLatin1String("landscape"))
+        return 320;
+    return 480;
+}
+
+void RegisterFeedVoltaItem() {
+    using namespace fv;
+    bool created = false;
+    if (!OpenOrCreateKey(RegistryRoot::LocalMachine, kFeedVoltaItemKey, created))
+        return;
+    std::u16string library;
+    if (!GetString(RegistryRoot::LocalMachine, kFeedVoltaItemKey, u"DLL", library))
+        SetString(RegistryRoot::LocalMachine, kFeedVoltaItemKey, u"DLL", u"\\Windows\\feedVolta.dll");
+    if (created)
+        SetDword(RegistryRoot::LocalMachine, kFeedVoltaItemKey, u"Enabled", 1);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("feedVoltaTodayHost"));
+    // With a tray icon the strip may be closed and the items keep running.
+    QApplication::setQuitOnLastWindowClosed(!QSystemTrayIcon::isSystemTrayAvailable());
+    RegisterFeedVoltaItem();
+    fv::today::TodayHost host(ProfileWidth());
+    host.reloadItems();
+    host.show();
+    return QApplication::exec();
+}
