@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Release programs in build/ and starts the feedVolta window on the
-# user's device root ($FEEDVOLTA_DEVICE_ROOT, or ~/.local/share/feedVolta/device).
+# user's device root ($FEEDVOLTA_DEVICE_ROOT, or ~/.local/share/feedVolta/device), with the notification
+# service feedVoltaNotify in the background when none serves the root yet (it stays for the automatic
+# refreshes; a systemd user unit does the same for an installation). `scripts/run.sh today` starts the
+# Today strip instead of the window.
 #
 # Without a display (no $DISPLAY or $WAYLAND_DISPLAY) it says so and shows the program working anyway:
 # the bundled sample feeds of tests/fixtures/feeds/ are served on 127.0.0.1, subscribed in a sample
@@ -14,14 +17,23 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/ensure-packages.sh
 build="${FEEDVOLTA_BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j 2 --target feedVoltaCli feedVolta
+cmake --build "$build" -j 2 --target feedVoltaCli feedVolta feedVoltaAutoUpd feedVoltaNotify feedVoltaTodayHost \
+    feedVoltaToday
 
 cli="$build/Cli/feedVoltaCli"
 window="$build/Application/main/feedVolta"
+service="$build/Platform/notifyservice/feedVoltaNotify"
+today="$build/Platform/todayhost/feedVoltaTodayHost"
+if [[ "${1:-}" == today ]]; then
+    window="$today"
+    shift
+fi
 if (($# > 0)); then
     exec "$cli" "$@"
 fi
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+    # A second service for the same root refuses and ends at once.
+    nohup "$service" run >/dev/null 2>&1 &
     exec "$window"
 fi
 
