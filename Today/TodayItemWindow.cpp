@@ -6,22 +6,24 @@
 #include "net/Connection.h"
 #include "process/InstalledPrograms.h"
 #include "store/ItemFileFormat.h"
+#include "bytes/LittleEndian.h"
 #include "store/StorageLocation.h"
 #include "store/TodayItemSwitch.h"
 #include "text/CodePages.h"
 #include "time/LocaleFormat.h"
 #include "ui/DisplayProfile.h"
+#include "ui/SharedFont.h"
 #include "ui/SingleInstance.h"
 #include "ui/TapAndHold.h"
 
 #include <QAccessible>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -51,16 +53,6 @@ QString TimeText(const SystemTime& time) {
     return QString::fromStdU16String(FormatShortDate(time) + u" " + FormatTimeWithoutSeconds(time));
 }
 
-// setting.conf as it stands (the file is replaced whole by a rename, so it is read whole); zeros when it
-// is missing, which leaves both times "N/A" and no automatic refresh.
-AppSettings ReadSettingsFile() {
-    std::array<std::uint8_t, kSettingsSize> bytes{};
-    std::ifstream file(ToHostPath(GetInstallDir() + u"\\" + std::u16string(kSettingsFileName)), std::ios::binary);
-    if (file)
-        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return DeserializeSettings(bytes);
-}
-
 // The unread count of every channel folder in the content location: the first four bytes of each
 // items_info.dt; a file shorter than that adds nothing.
 std::int64_t CountUnread() {
@@ -75,8 +67,7 @@ std::int64_t CountUnread() {
         std::ifstream file(entry.path() / itemfile::kItemsInfoName, std::ios::binary);
         unsigned char count[4];
         if (file.read(reinterpret_cast<char*>(count), sizeof count))
-            total += static_cast<std::int32_t>(static_cast<std::uint32_t>(count[0]) | count[1] << 8 | count[2] << 16 |
-                                               static_cast<std::uint32_t>(count[3]) << 24);
+            total += static_cast<std::int32_t>(DecodeLittleEndian32(count));
     }
     return total < 0 ? 0 : total;
 }
@@ -294,9 +285,9 @@ void TodayItemWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     services_.drawBackground(painter, rect(), *this);
     painter.setPen(services_.textColor());
-    QFont font(QStringLiteral("Tahoma"));
+    // Tahoma of Scale(11) + 2 pixels; SharedFont takes the unscaled height and scales it.
+    QFont font = ui::SharedFont(metrics_, 11, config_.bold != 0);
     font.setPixelSize(Scale(metrics_, 11) + 2);
-    font.setBold(config_.bold != 0);
     painter.setFont(font);
     const int icon = Scale(metrics_, 16);
     animation_.draw(painter, frame_, QRectF(Scale(metrics_, 2), Scale(metrics_, 2), icon, icon));
@@ -311,7 +302,11 @@ void TodayItemWindow::paintEvent(QPaintEvent*) {
     const int lineHeight = Scale(metrics_, 14);
     QRect line(Scale(metrics_, 33) - 5, 0, width(), height() == Scale(metrics_, 20) ? height() : lineHeight);
     line.setRight(width());
-    const int valueOffset = Scale(metrics_, config_.bold != 0 ? 94 : 82);
+    // The value column of the handheld's Tahoma, moved right when a face draws the labels wider.
+    const QFontMetrics measure(font);
+    int valueOffset = Scale(metrics_, config_.bold != 0 ? 94 : 82);
+    for (const QString& label : {kUnreadLabel, kNextLabel, kLastLabel})
+        valueOffset = std::max(valueOffset, measure.horizontalAdvance(label));
     for (const QString& text : lines()) {
         const qsizetype split = text.indexOf(QStringLiteral(": ")) + 2;
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, text.left(split));

@@ -14,10 +14,7 @@ TodayPlugin::TodayPlugin() {
 TodayPlugin::~TodayPlugin() {
     // The host may simply have been closed while the item stays enabled: the schedule goes back to the
     // service in either case, or no automatic refresh would come until the host ran again.
-    AppSettings settings;
-    SetDefaultSettings(settings);
-    LoadSettings(settings);
-    returnScheduleToService(settings);
+    returnScheduleToService(ReadSettingsFile());
 }
 
 TodayItem* TodayPlugin::initializeCustomItem(TodayItemRecord& record, QWidget* host, TodayHostServices& services) {

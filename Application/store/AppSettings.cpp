@@ -225,6 +225,14 @@ void LoadSettings(AppSettings& settings) {
         settings.proxyPassword = CapText(stored, kProxyCredentialCapacity);
 }
 
+AppSettings ReadSettingsFile() {
+    std::array<std::uint8_t, kSettingsSize> bytes{};
+    std::ifstream file(SettingsFilePath(), std::ios::binary);
+    if (file)
+        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return DeserializeSettings(bytes);
+}
+
 bool SaveSettings(const AppSettings& settings) {
     // The password is kept protected apart from the file, which anyone can read. A password that cannot
     // be protected (the key file is damaged) fails the save before anything is written. An empty password

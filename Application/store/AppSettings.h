@@ -63,6 +63,10 @@ void SetDefaultSettings(AppSettings& settings, const DisplayMetrics& metrics = D
 // storage, or from the file's field while that still holds one.
 void LoadSettings(AppSettings& settings);
 
+// setting.conf as it stands, zeros where the file has no bytes (all of it when it is missing), and no
+// password: for programs that only show what the settings say, such as the Today item.
+AppSettings ReadSettingsFile();
+
 // Replaces setting.conf with the record, its password field empty, and keeps the proxy password in
 // the credential storage. False when the password cannot be stored protected (nothing is written then)
 // or setting.conf could not be written (it then stays as it was); the program itself does not report

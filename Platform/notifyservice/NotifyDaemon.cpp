@@ -1,6 +1,7 @@
 #include "NotifyDaemon.h"
 
 #include "DeviceRoot.h"
+#include "connection/PowerSupply.h"
 #include "notify/NotificationService.h"
 
 #include <QDBusConnection>
@@ -140,6 +141,9 @@ void NotifyDaemon::runDue() {
 }
 
 void NotifyDaemon::arm() {
+    // At least once a minute: a laptop on its mains adapter counts as cradled.
+    if (KeepCradledWithMainsPower())
+        Log(std::string("cradled: ") + (MainsPowerOnline().value_or(false) ? "on mains power" : "on battery"));
     std::int64_t waitMs = kLongestWaitMs;
     if (const auto next = NextNotificationTime()) {
         const FileTime current = now();

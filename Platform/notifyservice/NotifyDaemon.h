@@ -16,7 +16,8 @@ namespace fv::notify {
 // comes (a time missed while the service was down or the machine slept runs once at start or on
 // waking), and those of event notifications when the network comes up or a serial or USB serial device
 // is plugged in. Programs that change a notification tell it over its socket; otherwise it looks at the
-// database at the next due time and at least every minute.
+// database at the next due time and at least every minute, when it also keeps the registry's "Cradled"
+// in step with the mains power where the machine reports one.
 class NotifyDaemon : public QObject {
     Q_OBJECT
   public:

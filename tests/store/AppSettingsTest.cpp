@@ -178,3 +178,21 @@ TEST_F(AppSettingsTest, TextsWithoutTerminatorAreCutToTheirCapacity) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppSettingsTest, ReadingTheFileAloneGivesZerosWithoutItAndNeverThePassword) {
+    EXPECT_EQ(fv::ReadSettingsFile(), fv::AppSettings{});
+    fv::AppSettings settings;
+    fv::SetDefaultSettings(settings);
+    settings.autoUpdate = 1;
+    settings.nextUpdate.year = 2031;
+    settings.proxyPassword = u"secret";
+    ASSERT_TRUE(fv::SaveSettings(settings));
+    fv::AppSettings read = fv::ReadSettingsFile();
+    EXPECT_TRUE(read.proxyPassword.empty());
+    read.proxyPassword = settings.proxyPassword;
+    EXPECT_EQ(read, settings);
+}
+
+} // namespace
