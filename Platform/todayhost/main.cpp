@@ -3,6 +3,7 @@
 
 #include "TodayHost.h"
 #include "registry/Registry.h"
+#include "ui/ShutdownSignals.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -43,6 +44,8 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(!QSystemTrayIcon::isSystemTrayAvailable());
     RegisterFeedVoltaItem();
     fv::today::TodayHost host(ProfileWidth());
+    // Ended by a signal (logging out), the items are still unloaded in order.
+    const fv::ui::ShutdownSignals terminationSignals([] { QApplication::quit(); });
     host.reloadItems();
     host.show();
     return QApplication::exec();

@@ -54,4 +54,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [[ -f "$install_folder/handle.conf" ]] || fail "the Today host did not load the installed item"
+# Ended by a signal, it unloads the item, which takes its endpoint away.
+kill -TERM "${pids[-1]}"
+wait "${pids[-1]}" || true
+[[ ! -f "$install_folder/handle.conf" ]] || fail "the Today host ended without unloading its item"
 echo "installed programs found each other under $prefix"
