@@ -30,11 +30,7 @@ ChannelPropertiesDialog::ChannelPropertiesDialog(QWidget* owner, const ChannelRe
                                                  const DisplayMetrics& metrics, const QFont& font)
     : DialogFrame(owner, metrics, font, kPageTitles[0]), channel_(channel) {
     setHelpTopic(QStringLiteral("#Properties"));
-    tabs_ = new QTabBar(this);
-    tabs_->setShape(QTabBar::RoundedSouth);
-    tabs_->setAccessibleName(QStringLiteral("Pages"));
-    for (const char* tab : {"General", "Refresh", "Password"})
-        tabs_->addTab(QString::fromLatin1(tab));
+    tabs_ = createTabs({QStringLiteral("General"), QStringLiteral("Refresh"), QStringLiteral("Password")});
 
     title_ = new QLineEdit(QString::fromStdU16String(channel.title), this);
     title_->setAccessibleName(QStringLiteral("Title:"));

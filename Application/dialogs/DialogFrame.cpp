@@ -2,10 +2,12 @@
 
 #include "HelpWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QShortcut>
+#include <QTabBar>
 
 namespace fv::ui {
 namespace {
@@ -50,12 +52,53 @@ void DialogFrame::waitFor(const std::function<bool()>& done) {
     QApplication::restoreOverrideCursor();
 }
 
+void DialogFrame::fitText(QAbstractButton* button) const {
+    QFont font = font_;
+    const int room = button->width() - button->sizeHint().width() +
+                     QFontMetrics(button->font()).horizontalAdvance(button->text());
+    const int minimum = font.pixelSize() * 3 / 4;
+    while (font.pixelSize() > minimum && QFontMetrics(font).horizontalAdvance(button->text()) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    button->setFont(font);
+}
+
+QTabBar* DialogFrame::createTabs(const QStringList& pages) {
+    auto* tabs = new QTabBar(this);
+    tabs->setShape(QTabBar::RoundedSouth);
+    tabs->setAccessibleName(QStringLiteral("Pages"));
+    tabs->setUsesScrollButtons(false);
+    tabs->setExpanding(false);
+    tabs->setDrawBase(false);
+    // Four pages' tabs side by side on the narrowest screen: flat tabs with little padding.
+    tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: %1px %2px; min-width: 0; border: 1px solid #a0a0a0;"
+                                       " border-top: none; background: #e4e4e4; }"
+                                       "QTabBar::tab:selected { background: white; }")
+                            .arg(S(2))
+                            .arg(S(3)));
+    for (const QString& page : pages)
+        tabs->addTab(page);
+    // In a face wider than Tahoma the tabs take a smaller size, down to three quarters, to stay whole.
+    QFont font = font_;
+    const int minimum = font.pixelSize() * 3 / 4;
+    while (font.pixelSize() > minimum && tabs->sizeHint().width() > S(240)) {
+        font.setPixelSize(font.pixelSize() - 1);
+        tabs->setFont(font);
+    }
+    return tabs;
+}
+
 int DialogFrame::besideLabel(int x, const QString& label, int least) const {
     return std::max(least, x + QFontMetrics(font_).horizontalAdvance(label) + S(4));
 }
 
 void DialogFrame::drawLabel(QPainter& painter, int x, int y, const QString& label) {
-    painter.setFont(font_);
+    // A label wider than the dialog (a face wider than Tahoma) gets a smaller size, down to three quarters.
+    QFont font = font_;
+    const int room = width() - x - S(2);
+    const int minimum = font.pixelSize() * 3 / 4;
+    while (font.pixelSize() > minimum && QFontMetrics(font).horizontalAdvance(label) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(QRect(x, y, width() - x, S(20)), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label);
 }

@@ -8,7 +8,9 @@
 #include <QString>
 #include <future>
 
+class QAbstractButton;
 class QPainter;
+class QTabBar;
 
 namespace fv::ui {
 
@@ -52,6 +54,11 @@ class DialogFrame : public QDialog {
     // Where a control beside the label drawn at x may start: at least at least, past the label's end in
     // the face in use (wider than Tahoma on some systems).
     int besideLabel(int x, const QString& label, int least) const;
+    // In a face wider than Tahoma, a button text that does not fit the button's width gets a smaller size
+    // of the face (down to three quarters), so that it reads whole.
+    void fitText(QAbstractButton* button) const;
+    // The pages' tabs along the bottom, each as wide as its text, all within the narrowest screen.
+    QTabBar* createTabs(const QStringList& pages);
     // A label text at (x, y) in the control font, black.
     void drawLabel(QPainter& painter, int x, int y, const QString& label);
 

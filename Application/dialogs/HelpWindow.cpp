@@ -41,6 +41,7 @@ HelpWindow::HelpWindow(QWidget* owner, const DisplayMetrics& metrics, const QFon
     browser_ = new QTextBrowser(this);
     browser_->setAccessibleName(QStringLiteral("Help"));
     browser_->setOpenExternalLinks(true);
+    browser_->document()->setIndentWidth(S(16)); // lists indented for a narrow screen
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setAccessibleName(ok_->text());
     ok_->resize(S(55), S(18));

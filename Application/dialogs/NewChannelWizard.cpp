@@ -15,7 +15,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -145,17 +144,10 @@ void NewChannelWizard::layOut() {
     back_->move(width - S(125), height);
     next_->move(width - S(65), height);
     address_->resize(width - S(35), S(20));
-    // The choices take the width there is; in a face wider than Tahoma a choice that still does not fit
-    // gets a smaller size of the face (down to three quarters), so that it reads whole.
+    // The choices take the width there is.
     for (QRadioButton* choice : choices_) {
         choice->resize(std::max(S(220), width - S(20)), S(18));
-        QFont font = controlFont();
-        const int room = choice->width() - choice->sizeHint().width() +
-                         QFontMetrics(choice->font()).horizontalAdvance(choice->text());
-        const int minimum = font.pixelSize() * 3 / 4;
-        while (font.pixelSize() > minimum && QFontMetrics(font).horizontalAdvance(choice->text()) > room)
-            font.setPixelSize(font.pixelSize() - 1);
-        choice->setFont(font);
+        fitText(choice);
     }
 }
 

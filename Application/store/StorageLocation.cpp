@@ -34,8 +34,8 @@ bool ReadPathValue(std::u16string_view name, std::u16string& path) {
     return true;
 }
 
-void WriteContentPath(std::u16string_view path) {
-    SetString(RegistryRoot::LocalMachine, kProgramKey, kContentPathValue,
+bool WriteContentPath(std::u16string_view path) {
+    return SetString(RegistryRoot::LocalMachine, kProgramKey, kContentPathValue,
               CapText(path, kWrittenContentPathCapacity));
 }
 
@@ -51,25 +51,110 @@ bool StartsWithFolder(std::u16string_view path, std::u16string_view folder) {
     return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == u'\\');
 }
 
-// Moves one file; across file systems (a card that is a mounted disk) it is copied to the disk first
-// and only then removed from the source, so that a crash never loses it.
-void MoveFile(const fs::path& source, const fs::path& destination) {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(destination, error)))
-        return; // never replace what the destination already holds
-    fs::rename(source, destination, error);
-    if (!error || !fs::is_regular_file(fs::symlink_status(source, error)))
-        return;
+// Copies one file: its bytes reach the disk under the new name before the copy counts.
+bool CopyFileDurably(const fs::path& source, const fs::path& destination) {
     std::ifstream in(source, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return;
+    if (!in.good() && !in.eof())
+        return false;
     if (!ReplaceFileContents(destination, bytes))
-        return;
+        return false;
+    std::error_code error;
     const auto modified = fs::last_write_time(source, error);
     if (!error)
         fs::last_write_time(destination, modified, error);
-    fs::remove(source, error);
+    return true;
+}
+
+// Copies the folders and files of source into destination, which must not exist yet; false at the first
+// failure. Anything else (links, sockets) is no file of the program's and stays behind.
+bool CopyTree(const fs::path& source, const fs::path& destination) {
+    std::error_code error;
+    if (!fs::create_directory(destination, error))
+        return false;
+    for (fs::directory_iterator it(source, error), end; it != end; it.increment(error)) {
+        if (error)
+            return false;
+        const fs::file_status status = it->symlink_status(error);
+        const fs::path target = destination / it->path().filename();
+        if (error || (fs::is_directory(status) && !CopyTree(it->path(), target)) ||
+            (fs::is_regular_file(status) && !CopyFileDurably(it->path(), target)))
+            return false;
+    }
+    return !error;
+}
+
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    if (!first || !second)
+        return false;
+    return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+}
+
+// Whether copy holds every folder and file of source with the same bytes.
+bool CopiedWhole(const fs::path& source, const fs::path& copy) {
+    std::error_code error;
+    for (fs::directory_iterator it(source, error), end; it != end; it.increment(error)) {
+        if (error)
+            return false;
+        const fs::file_status status = it->symlink_status(error);
+        const fs::path counterpart = copy / it->path().filename();
+        if (error || (fs::is_directory(status) && !CopiedWhole(it->path(), counterpart)) ||
+            (fs::is_regular_file(status) && !SameBytes(it->path(), counterpart)))
+            return false;
+    }
+    return !error;
+}
+
+// One folder inside the other: a copy would copy itself.
+bool Nested(const fs::path& a, const fs::path& b) {
+    const std::string first = a.lexically_normal().string() + "/";
+    const std::string second = b.lexically_normal().string() + "/";
+    return first.starts_with(second) || second.starts_with(first);
+}
+
+// Moves the channel folders from source to destination: copied beside destination, checked byte for
+// byte, put in place and recorded as the content location, and only then removed from source. After a
+// failure at any step the channels are where they were, whole, and source is still the location.
+bool MoveChannels(const fs::path& source, const fs::path& destination, std::u16string_view newLocation) {
+    if (Nested(source, destination))
+        return false;
+    std::error_code error;
+    const fs::path copy = destination.string() + ".moving";
+    const fs::path aside = destination.string() + ".old";
+    fs::remove_all(copy, error); // left by a move that was interrupted
+    error.clear();
+    const bool sourceExists = fs::exists(source, error);
+    const bool copied = !error && (sourceExists ? CopyTree(source, copy) && CopiedWhole(source, copy)
+                                                : fs::create_directory(copy, error));
+    if (!copied) {
+        fs::remove_all(copy, error);
+        return false;
+    }
+    // A "Channels" folder already at the destination is older than the one moved: it goes aside, and
+    // back should the move fail.
+    fs::remove_all(aside, error);
+    const bool hadOld = fs::exists(destination, error);
+    if (hadOld) {
+        fs::rename(destination, aside, error);
+        if (error) {
+            fs::remove_all(copy, error);
+            return false;
+        }
+    }
+    fs::rename(copy, destination, error);
+    if (error || !WriteContentPath(newLocation)) {
+        std::error_code ignored;
+        fs::remove_all(error ? copy : destination, ignored);
+        if (hadOld)
+            fs::rename(aside, destination, ignored);
+        return false;
+    }
+    fs::remove_all(source, error);
+    fs::remove_all(aside, error);
+    return true;
 }
 
 // The first component of a path: "\Storage Card" of "\Storage Card\Lumvaleworks feedVolta".
@@ -137,7 +222,7 @@ StorageCardChoices ListStorageCards() {
     return choices;
 }
 
-void SetContentLocation(int choice) {
+bool SetContentLocation(int choice) {
     ScopedWaitCursor waitCursor(true);
     std::u16string location;
     if (choice == 0) {
@@ -145,7 +230,7 @@ void SetContentLocation(int choice) {
     } else {
         const StorageCardChoices cards = ListStorageCards();
         if (choice < 0 || choice > static_cast<int>(cards.entries.size()))
-            return;
+            return false;
         const std::u16string cardRoot = u"\\" + cards.entries[static_cast<std::size_t>(choice - 1)].substr(1);
         const std::u16string installDir = GetInstallDir();
         // A program installed on the card keeps its content in its own folder there.
@@ -154,11 +239,14 @@ void SetContentLocation(int choice) {
     }
     const std::u16string current = GetContentLocation();
     if (location == current)
-        return;
-    MoveTree(current + std::u16string(kChannelsFolder), location + std::u16string(kChannelsFolder));
+        return true;
+    if (!EnsurePath(location) ||
+        !MoveChannels(ToHostPath(current + std::u16string(kChannelsFolder)),
+                      ToHostPath(location + std::u16string(kChannelsFolder)), location))
+        return false;
     std::error_code ignored;
     fs::remove(ToHostPath(current), ignored); // stays while other files remain in it
-    WriteContentPath(location);
+    return true;
 }
 
 bool EnsurePath(std::u16string_view path) {
@@ -178,25 +266,6 @@ bool EnsurePath(std::u16string_view path) {
             return false;
     }
     return CreateFolder(path);
-}
-
-void MoveTree(std::u16string_view source, std::u16string_view destination) {
-    EnsurePath(destination);
-    const fs::path sourceHost = ToHostPath(source);
-    std::error_code error;
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(sourceHost, error), end; !error && it != end; it.increment(error))
-        entries.push_back(*it);
-    for (const fs::directory_entry& entry : entries) {
-        const std::u16string name = utf8Decode(entry.path().filename().string());
-        const std::u16string from = std::u16string(source) + u"\\" + name;
-        const std::u16string to = std::u16string(destination) + u"\\" + name;
-        if (entry.is_directory(error) && !entry.is_symlink(error))
-            MoveTree(from, to);
-        else
-            MoveFile(entry.path(), ToHostPath(to));
-    }
-    fs::remove(sourceHost, error);
 }
 
 bool DeleteChannelFolder(std::u16string_view folderName) {

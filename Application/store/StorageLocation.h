@@ -43,16 +43,15 @@ struct StorageCardChoices {
 StorageCardChoices ListStorageCards();
 
 // Moves the content to main memory (choice 0) or to the choice-th card of ListStorageCards, and
-// records the new location. Nothing happens when the content is there already or the choice is unknown.
-void SetContentLocation(int choice);
+// records the new location. The channel folders are copied, the copy is checked byte for byte, and only
+// then is it recorded and the old folders removed: false, with every channel where it was and the
+// location unchanged, when any step fails or the choice is unknown; true when the content is there
+// (already).
+bool SetContentLocation(int choice);
 
 // Creates the folder path and its parents. Only a path under "\Program Files" or on a storage card
 // is accepted.
 bool EnsurePath(std::u16string_view path);
-
-// Moves every file and folder of source into destination, then removes source when it is empty.
-// Individual failures are skipped: what could not be moved stays in source.
-void MoveTree(std::u16string_view source, std::u16string_view destination);
 
 // Deletes the files the program keeps in a channel folder under "\Channels", then the folder if it is
 // empty. False, touching nothing, for a name that is not a single folder name.

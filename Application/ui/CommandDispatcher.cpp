@@ -182,6 +182,9 @@ void CommandDispatcher::runDialog(std::uint16_t command, std::int32_t parameter)
                 channel.refreshMode = RefreshMode::Default;
         }
     }
+    // The options asked for by the Today item end the program with them.
+    if (command == Options && parameter == OptionsTodayPage)
+        window_.post(Exit);
     // Back from a channel's properties, the keys go to the item list where it is shown.
     if (command == Properties && window_.layout().mode() == 2 && !window_.manageChannels())
         window_.post(FocusItemList);

@@ -8,6 +8,7 @@
 #include "dialogs/NewChannelWizard.h"
 #include "dialogs/OpmlExportDialog.h"
 #include "dialogs/OpmlFileSearchDialog.h"
+#include "dialogs/OptionsDialog.h"
 #include "MessageBox.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
@@ -23,7 +24,7 @@ DialogLauncher::DialogLauncher(QWidget& owner, ChannelCatalogue& catalogue, AppS
 
 bool DialogLauncher::available(std::uint16_t command) const {
     return command == command::Subscribe || command == command::ImportFeeds || command == command::ExportFeeds ||
-           command == command::Properties || command == command::About;
+           command == command::Properties || command == command::About || command == command::Options;
 }
 
 DialogOutcome DialogLauncher::run(std::uint16_t command, std::int32_t parameter) {
@@ -56,6 +57,12 @@ DialogOutcome DialogLauncher::run(std::uint16_t command, std::int32_t parameter)
     case command::Properties:
         outcome.catalogueChanged = editChannel(parameter);
         break;
+    case command::Options: {
+        OptionsDialog options(&owner_, settings_,
+                              parameter == command::OptionsTodayPage ? OptionsDialog::kTodayPage : 0, metrics_, font_);
+        outcome.settingsChanged = options.exec() == 1;
+        break;
+    }
     case command::About: {
         AboutBox about(&owner_, owner_.windowIcon(), metrics_, font_);
         about.exec();

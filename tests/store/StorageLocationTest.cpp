@@ -6,7 +6,9 @@
 #include "registry/Registry.h"
 #include "text/CodePages.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -135,6 +137,48 @@ TEST_F(StorageLocationTest, ContentMovesToACardAndBack) {
     fv::SetContentLocation(0);
     EXPECT_EQ(FolderIdentity(main / "Channels" / "channel1"), before);
     EXPECT_TRUE(fs::exists(main / "Channels" / "channel2" / "channel.xml"));
+}
+
+TEST_F(StorageLocationTest, MoveThatFailsPartWayLeavesEveryChannelWhereItWas) {
+    ASSERT_TRUE(fv::MarkStorageCard(u"Storage Card"));
+    AddChannelFile(u"channel1", "items_info.dt");
+    const fs::path big = AddChannelFile(u"channel2", "channel.xml");
+    WriteFileBytes(big, std::string(200000, 'x'));
+    AddChannelFile(u"channel3", "favicon.ico");
+    const fs::path card = root() / "Storage Card" / "Lumvaleworks feedVolta";
+    // What a failed earlier move left on the card must not join the channels.
+    fs::create_directories(card / "Channels" / "channel1");
+    WriteFileBytes(card / "Channels" / "channel1" / "new_items.dt", "stale");
+
+    // No file beyond 64 KB can be written: the copy stops part way, as on a full card.
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 65536;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool moved = fv::SetContentLocation(1);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(moved);
+    const std::u16string mainMemory = u"\\Program Files\\Lumvaleworks\\feedVolta";
+    EXPECT_EQ(fv::GetContentLocation(), mainMemory);
+    EXPECT_EQ(RecordedContentPath(), mainMemory);
+    const fs::path channels = root() / "Program Files" / "Lumvaleworks" / "feedVolta" / "Channels";
+    EXPECT_EQ(ReadFileBytes(channels / "channel1" / "items_info.dt"), "items_info.dt");
+    EXPECT_EQ(ReadFileBytes(channels / "channel2" / "channel.xml").size(), 200000u);
+    EXPECT_EQ(ReadFileBytes(channels / "channel3" / "favicon.ico"), "favicon.ico");
+    EXPECT_FALSE(fs::exists(card / "Channels.moving"));
+    EXPECT_EQ(ReadFileBytes(card / "Channels" / "channel1" / "new_items.dt"), "stale");
+
+    // With room again the move succeeds, and the card holds exactly the channels moved.
+    EXPECT_TRUE(fv::SetContentLocation(1));
+    EXPECT_EQ(fv::GetContentLocation(), u"\\Storage Card\\Lumvaleworks feedVolta");
+    EXPECT_EQ(ReadFileBytes(card / "Channels" / "channel2" / "channel.xml").size(), 200000u);
+    EXPECT_FALSE(fs::exists(card / "Channels" / "channel1" / "new_items.dt"));
+    EXPECT_FALSE(fs::exists(card / "Channels.old"));
+    EXPECT_FALSE(fs::exists(channels));
 }
 
 TEST_F(StorageLocationTest, ProgramOnTheCardKeepsItsContentInItsOwnFolder) {
