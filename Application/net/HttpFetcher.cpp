@@ -25,6 +25,9 @@ constexpr long kStallSeconds = 60;
 constexpr long kTestRequestTimeoutSeconds = 20;
 constexpr long kProxyAuthenticationRequired = 407;
 constexpr long kFirstErrorStatus = 400;
+constexpr long kNotModified = 304;
+constexpr long kTooManyRequests = 429;
+constexpr long kServiceUnavailable = 503;
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -62,6 +65,8 @@ void SetCommonOptions(CURL* handle, const std::optional<ProxyConfig>& proxy) {
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    // Every encoding libcurl can decode is offered; bodies are stored decoded.
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     if (!proxy)
         return;
     const std::string address = utf8Encode(proxy->server) + ":" + std::to_string(proxy->port);
@@ -109,6 +114,28 @@ std::string SizeText(std::int64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
+// The value of the last answer's header name (after redirects); empty when it has none.
+std::string HeaderValue(CURL* handle, const char* name) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(handle, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || header == nullptr)
+        return {};
+    return header->value;
+}
+
+// The header lines of a conditional request; null without validators. Owned by the caller.
+curl_slist* ConditionalHeaders(const DocumentValidators& validators) {
+    curl_slist* headers = nullptr;
+    if (!validators.etag.empty())
+        headers = curl_slist_append(headers, ("If-None-Match: " + validators.etag).c_str());
+    if (!validators.lastModified.empty())
+        headers = curl_slist_append(headers, ("If-Modified-Since: " + validators.lastModified).c_str());
+    return headers;
+}
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
 struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -128,6 +155,8 @@ struct HttpFetcher::Transfer {
     std::filesystem::path target;
     std::filesystem::path temporary; // the body goes here and is renamed over the target when complete
     DownloadKind kind;
+    bool conditional; // validators went with the request
+    std::uint64_t generation; // of closeHandles when the transfer began
     std::int64_t sizeLimit;
     std::chrono::steady_clock::time_point deadline;
     FileHandle file;
@@ -136,6 +165,8 @@ struct HttpFetcher::Transfer {
     bool cancelled = false;
     bool proxyRefused = false;
     bool errorStatus = false; // a picture or icon answered with an error status
+    bool retryLater = false;  // a document answered 429 or 503 with Retry-After
+    std::int64_t retryAfterSeconds = 0;
     bool tooLarge = false;
     bool timedOut = false;
     int writeError = 0; // the errno of a failed write, 0 while every write succeeded
@@ -156,10 +187,10 @@ struct HttpFetcher::Transfer {
             transfer.timedOut = true;
             return 1;
         }
-        return transfer.fetcher.abortRequested_.load() ? 1 : 0;
+        return transfer.fetcher.closeGeneration_.load() != transfer.generation ? 1 : 0;
     }
 
-    bool failed() const { return errorStatus || tooLarge || timedOut || writeError != 0; }
+    bool failed() const { return errorStatus || retryLater || tooLarge || timedOut || writeError != 0; }
 
     bool store(const char* data, std::size_t length) {
         if (!bodyStarted && !startBody())
@@ -196,6 +227,15 @@ struct HttpFetcher::Transfer {
         if (kind != DownloadKind::Document && status >= kFirstErrorStatus) {
             errorStatus = true;
             return false;
+        }
+        // A server that asks us to come back later has sent no document to replace the stored one.
+        if (kind == DownloadKind::Document && (status == kTooManyRequests || status == kServiceUnavailable)) {
+            curl_off_t seconds = 0;
+            if (curl_easy_getinfo(handle, CURLINFO_RETRY_AFTER, &seconds) == CURLE_OK && seconds > 0) {
+                retryLater = true;
+                retryAfterSeconds = static_cast<std::int64_t>(seconds);
+                return false;
+            }
         }
         file = OpenFile(temporary, "wb");
         if (!file) {
@@ -238,6 +278,8 @@ struct HttpFetcher::Transfer {
             return DownloadFailure::WriteFailed;
         if (errorStatus)
             return DownloadFailure::HttpError;
+        if (retryLater)
+            return DownloadFailure::RetryLater;
         if (proxyRefused || IsConnectionFailure(code))
             return DownloadFailure::Unreachable;
         return DownloadFailure::Other;
@@ -255,6 +297,8 @@ struct HttpFetcher::Transfer {
                    std::error_code(writeError, std::generic_category()).message();
         case DownloadFailure::HttpError:
             return "the server answered " + std::to_string(ResponseCode(handle));
+        case DownloadFailure::RetryLater:
+            return "the server asks to come back in " + std::to_string(retryAfterSeconds) + " seconds";
         default:
             break;
         }
@@ -287,64 +331,90 @@ HttpFetcher::HttpFetcher(std::optional<ProxyConfig> proxy, TransferLimits limits
 }
 
 HttpFetcher::~HttpFetcher() {
-    std::lock_guard<std::mutex> lock(handleMutex_);
-    curl_easy_cleanup(internetHandle_);
+    closeHandles();
 }
 
 bool HttpFetcher::cancelled() const {
     return cancelFlag_ != nullptr && cancelFlag_->load();
 }
 
-void* HttpFetcher::openInternet() {
-    if (internetHandle_ == nullptr) {
-        internetHandle_ = curl_easy_init();
-        if (internetHandle_ != nullptr)
-            SetCommonOptions(internetHandle_, proxy_);
+void* HttpFetcher::takeHandle() {
+    {
+        std::lock_guard<std::mutex> lock(handleMutex_);
+        if (!idleHandles_.empty()) {
+            void* handle = idleHandles_.back();
+            idleHandles_.pop_back();
+            return handle;
+        }
     }
-    return internetHandle_;
+    CURL* handle = curl_easy_init();
+    if (handle != nullptr)
+        SetCommonOptions(handle, proxy_);
+    return handle;
+}
+
+void HttpFetcher::returnHandle(void* handle, std::uint64_t generation) {
+    {
+        std::lock_guard<std::mutex> lock(handleMutex_);
+        if (closeGeneration_.load() == generation) {
+            idleHandles_.push_back(handle);
+            return;
+        }
+    }
+    curl_easy_cleanup(handle); // closeHandles came during the transfer
 }
 
 void HttpFetcher::closeHandles() {
-    abortRequested_ = true;
-    std::unique_lock<std::mutex> lock(handleMutex_, std::try_to_lock);
-    if (!lock.owns_lock())
-        return; // the download in progress sees the request and releases the handle when it returns
-    curl_easy_cleanup(internetHandle_);
-    internetHandle_ = nullptr;
-    abortRequested_ = false;
+    std::vector<void*> idle;
+    {
+        std::lock_guard<std::mutex> lock(handleMutex_);
+        ++closeGeneration_;
+        idle.swap(idleHandles_);
+    }
+    for (void* handle : idle)
+        curl_easy_cleanup(handle);
 }
 
 DownloadResult HttpFetcher::download(std::u16string_view url, std::u16string_view user,
                                      std::u16string_view password, const std::filesystem::path& localPath,
                                      DownloadKind kind) {
-    std::lock_guard<std::mutex> lock(handleMutex_);
-    abortRequested_ = false;
-    lastStatus_ = 0;
-    lastFailure_ = DownloadFailure::Other;
-    lastError_ = "no HTTP client";
-    CURL* handle = static_cast<CURL*>(openInternet());
-    if (handle == nullptr)
-        return lastResult_ = DownloadResult::Failed;
+    last_ = fetch({std::u16string(url), std::u16string(user), std::u16string(password), localPath, kind, {}});
+    return last_.result;
+}
 
-    const std::int64_t sizeLimit = limits_.bytesFor(kind);
+DownloadOutcome HttpFetcher::fetch(const DownloadRequest& request) {
+    DownloadOutcome outcome;
+    outcome.error = "no HTTP client";
+    const std::uint64_t generation = closeGeneration_.load();
+    CURL* handle = static_cast<CURL*>(takeHandle());
+    if (handle == nullptr)
+        return outcome;
+
+    const std::int64_t sizeLimit = limits_.bytesFor(request.kind);
+    const bool conditional = request.kind == DownloadKind::Document && !request.validators.empty();
     Transfer transfer{*this,
                       handle,
-                      localPath,
-                      localPath.string() + ".part",
-                      kind,
+                      request.target,
+                      request.target.string() + ".part",
+                      request.kind,
+                      conditional,
+                      generation,
                       sizeLimit,
                       std::chrono::steady_clock::now() + std::chrono::seconds(limits_.transferSeconds),
                       {}};
-    const std::string address = EncodeUrl(url);
+    const std::string address = EncodeUrl(request.url);
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-    if (user.empty()) {
+    if (request.user.empty()) {
         curl_easy_setopt(handle, CURLOPT_USERNAME, nullptr);
         curl_easy_setopt(handle, CURLOPT_PASSWORD, nullptr);
     } else {
         curl_easy_setopt(handle, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-        curl_easy_setopt(handle, CURLOPT_USERNAME, utf8Encode(user).c_str());
-        curl_easy_setopt(handle, CURLOPT_PASSWORD, utf8Encode(password).c_str());
+        curl_easy_setopt(handle, CURLOPT_USERNAME, utf8Encode(request.user).c_str());
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, utf8Encode(request.password).c_str());
     }
+    const std::unique_ptr<curl_slist, SlistDeleter> headers(
+        conditional ? ConditionalHeaders(request.validators) : nullptr);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     // curl receives in large reads (one or two for a typical picture); the body is still stored, and the
     // cancel byte looked at, one kilobyte block at a time (Transfer::store).
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBufferSize));
@@ -356,39 +426,56 @@ DownloadResult HttpFetcher::download(std::u16string_view url, std::u16string_vie
     // A body announced larger than the limit is refused before it comes.
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sizeLimit));
 
-    lastResult_ = perform(transfer);
+    perform(transfer, outcome);
 
-    if (abortRequested_.exchange(false)) { // closeHandles came during the transfer
-        curl_easy_cleanup(internetHandle_);
-        internetHandle_ = nullptr;
-    }
-    return lastResult_;
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+    returnHandle(handle, generation);
+    return outcome;
 }
 
-DownloadResult HttpFetcher::perform(Transfer& transfer) {
+void HttpFetcher::perform(Transfer& transfer, DownloadOutcome& outcome) {
     char curlMessage[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(transfer.handle, CURLOPT_ERRORBUFFER, curlMessage);
     const CURLcode code = curl_easy_perform(transfer.handle);
     curl_easy_setopt(transfer.handle, CURLOPT_ERRORBUFFER, nullptr);
-    lastStatus_ = ResponseCode(transfer.handle);
+    outcome.status = ResponseCode(transfer.handle);
+    const auto succeed = [&outcome] {
+        outcome.result = DownloadResult::Done;
+        outcome.failure = DownloadFailure::None;
+        outcome.error.clear();
+    };
     if (transfer.cancelled) {
         transfer.discardBody();
-        lastFailure_ = DownloadFailure::None;
-        lastError_.clear();
-        return DownloadResult::Cancelled;
+        succeed();
+        outcome.result = DownloadResult::Cancelled;
+        return;
+    }
+    // Not modified: the document stored before stands; an answer of 304 nobody asked for is no document.
+    if (code == CURLE_OK && outcome.status == kNotModified && transfer.kind == DownloadKind::Document) {
+        transfer.discardBody();
+        if (transfer.conditional) {
+            succeed();
+            outcome.notModified = true;
+        } else {
+            outcome.error = "the server answered 304 to a request that was not conditional";
+        }
+        return;
     }
     // A body that breaks off (the server closes, closeHandles) is kept as far as it came, like one that
     // ends; whether it is usable is for its reader to decide. One stopped by a limit is not.
     if (!transfer.failed() && (code == CURLE_OK || transfer.bodyStarted) && transfer.commitBody()) {
-        lastFailure_ = DownloadFailure::None;
-        lastError_.clear();
-        return DownloadResult::Done;
+        succeed();
+        if (transfer.kind == DownloadKind::Document && outcome.status >= 200 && outcome.status < 300)
+            outcome.validators = {HeaderValue(transfer.handle, "ETag"),
+                                  HeaderValue(transfer.handle, "Last-Modified")};
+        return;
     }
     transfer.discardBody();
-    lastFailure_ = transfer.failure(code);
-    lastError_ = transfer.describe(lastFailure_, code, curlMessage);
-    return lastFailure_ == DownloadFailure::Unreachable ? DownloadResult::ConnectionFailed
-                                                        : DownloadResult::Failed;
+    outcome.failure = transfer.failure(code);
+    outcome.error = transfer.describe(outcome.failure, code, curlMessage);
+    outcome.retryAfterSeconds = transfer.retryAfterSeconds;
+    outcome.result = outcome.failure == DownloadFailure::Unreachable ? DownloadResult::ConnectionFailed
+                                                                     : DownloadResult::Failed;
 }
 
 DownloadResult HttpFetcher::sendTestRequest(std::u16string_view url) const {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fv {
 
@@ -30,11 +31,46 @@ enum class DownloadFailure : std::uint8_t {
     TooSlow = 4,     // the transfer went on longer than the time limit
     WriteFailed = 5, // the body could not be written (a full disk)
     Other = 6,       // anything else: a bad or refused address, too many redirects, TLS, a silent server
+    RetryLater = 7,  // a document answered 429 or 503 with Retry-After: the server asks us to come back later
 };
 
 // Over a limit or not written: a failure of the transfer rather than of the address. It fails the
 // channel even for a picture or the icon, which are otherwise left out quietly when they cannot be had.
 bool failsTheChannel(DownloadFailure failure);
+
+// What identifies the stored version of a document to its server: the ETag and Last-Modified of the
+// answer that brought it. Empty when the server gave neither.
+struct DocumentValidators {
+    std::string etag;
+    std::string lastModified;
+    bool empty() const { return etag.empty() && lastModified.empty(); }
+    bool operator==(const DocumentValidators&) const = default;
+};
+
+// One download: the address with the site's user name and password (empty: none), where the body goes,
+// and what it is for. A document with validators is asked for only if it changed (If-None-Match,
+// If-Modified-Since).
+struct DownloadRequest {
+    std::u16string url;
+    std::u16string user;
+    std::u16string password;
+    std::filesystem::path target;
+    DownloadKind kind = DownloadKind::Document;
+    DocumentValidators validators;
+};
+
+// How a download ended and what its answer said.
+struct DownloadOutcome {
+    DownloadResult result = DownloadResult::Failed;
+    DownloadFailure failure = DownloadFailure::Other;
+    std::string error; // in words for the user; empty after Done and Cancelled
+    long status = 0;   // the HTTP status of the answer; 0 when none came
+    // Done without a body: the server answered a conditional request with 304 and the target was not
+    // touched, the document stored before is the current one.
+    bool notModified = false;
+    DocumentValidators validators; // of a successful (2xx) answer that brought a document
+    std::int64_t retryAfterSeconds = 0; // with RetryLater: how long the server asks us to wait
+};
 
 // The proxy server every request goes through, with its credentials.
 struct ProxyConfig {
@@ -48,9 +84,10 @@ struct ProxyConfig {
 std::optional<ProxyConfig> ProxyFromSettings(const AppSettings& settings);
 
 // The program's only HTTP client: fetches an address with a plain GET (http and https only, redirects
-// included) and streams the response body into a file. One fetcher serves one refresh run, reusing its
-// connection handle for every request of the run. download runs on the refresh worker; bytesReceived and
-// closeHandles may be used from any other thread.
+// included, compressed bodies decoded) and streams the response body into a file. One fetcher serves one
+// refresh run, reusing its connection handles for the requests of the run. fetch may run on several
+// threads at once (each transfer takes a handle of its own); download, the last* accessors and the
+// outcome they keep belong to one thread; bytesReceived and closeHandles may be used from any thread.
 class HttpFetcher {
   public:
     // Without a proxy the system's own settings apply (the http_proxy and https_proxy variables).
@@ -74,19 +111,25 @@ class HttpFetcher {
     DownloadResult download(std::u16string_view url, std::u16string_view user, std::u16string_view password,
                             const std::filesystem::path& localPath,
                             DownloadKind kind = DownloadKind::Document);
-    DownloadResult lastResult() const { return lastResult_; }
-    DownloadFailure lastFailure() const { return lastFailure_; }
+    DownloadResult lastResult() const { return last_.result; }
+    DownloadFailure lastFailure() const { return last_.failure; }
     // What went wrong, in words for the user; empty after Done and Cancelled.
-    const std::string& lastError() const { return lastError_; }
+    const std::string& lastError() const { return last_.error; }
     // The HTTP status of the last answer; 0 when none came.
-    long lastStatus() const { return lastStatus_; }
+    long lastStatus() const { return last_.status; }
+
+    // download for any thread: the same rules, the outcome returned instead of kept. A document asked
+    // for with validators and answered 304 is Done with notModified and leaves the target alone; a 304
+    // to a request without validators fails. A document answered 429 or 503 with a Retry-After fails
+    // with RetryLater and stores nothing.
+    DownloadOutcome fetch(const DownloadRequest& request);
 
     // Sum of the body bytes of every download of this fetcher; never reset.
     std::int64_t bytesReceived() const { return bytesReceived_.load(std::memory_order_relaxed); }
 
-    // Makes a transfer in progress return within about a second (the body read so far is kept as if the
-    // server had ended it; a request not answered yet fails) and releases the connection handle once no
-    // transfer uses it. Callable from any thread; the next download opens a new handle.
+    // Makes the transfers in progress return within about a second (the body read so far is kept as if
+    // the server had ended it; a request not answered yet fails) and releases the connection handles once
+    // no transfer uses them. Callable from any thread; the next download opens a new handle.
     void closeHandles();
 
     // Sends a GET for url through the fetcher's proxy on a connection of its own and ignores the body:
@@ -100,23 +143,26 @@ class HttpFetcher {
     void setTestUrl(std::u16string url) { testUrl_ = std::move(url); }
     const std::u16string& testUrl() const { return testUrl_; }
 
+    const TransferLimits& limits() const { return limits_; }
+
   private:
     struct Transfer;
-    void* openInternet(); // the reused connection handle, created on first need; null when that fails
-    DownloadResult perform(Transfer& transfer);
+    // A connection handle for one transfer: an idle one, else a new one; null when none can be made.
+    void* takeHandle();
+    // Gives the handle back for the next transfer, or releases it when closeHandles came meanwhile.
+    void returnHandle(void* handle, std::uint64_t generation);
+    void perform(Transfer& transfer, DownloadOutcome& outcome);
 
     std::optional<ProxyConfig> proxy_;
     TransferLimits limits_;
     std::u16string testUrl_;
     const std::atomic<bool>* cancelFlag_ = nullptr;
     std::atomic<std::int64_t> bytesReceived_{0};
-    DownloadResult lastResult_ = DownloadResult::Done;
-    DownloadFailure lastFailure_ = DownloadFailure::None;
-    std::string lastError_;
-    long lastStatus_ = 0;
-    std::atomic<bool> abortRequested_{false};
-    std::mutex handleMutex_;         // held by a transfer for its whole length
-    void* internetHandle_ = nullptr; // a curl easy handle; curl stays out of this header
+    DownloadOutcome last_ = {DownloadResult::Done, DownloadFailure::None, {}, 0, false, {}, 0};
+    // Counts the calls of closeHandles: a transfer that began before the latest one stops.
+    std::atomic<std::uint64_t> closeGeneration_{0};
+    std::mutex handleMutex_;
+    std::vector<void*> idleHandles_; // curl easy handles; curl stays out of this header
 };
 
 } // namespace fv

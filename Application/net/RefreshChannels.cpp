@@ -1,5 +1,6 @@
 #include "RefreshChannels.h"
 
+#include "ChannelHttpState.h"
 #include "Connection.h"
 #include "DeviceRoot.h"
 #include "ItemImageDownloads.h"
@@ -150,7 +151,12 @@ class ChannelRefreshRun {
     Step refreshChannel(std::int32_t k, const RunScope& scope);
     // Reads the downloaded document and fetches the icon when the channel has none.
     Step readChannel(std::int32_t k, const ChannelWork& work, const RunScope& scope,
-                     const std::filesystem::path& documentPath, const std::filesystem::path& iconPath);
+                     const std::filesystem::path& documentPath, const std::filesystem::path& iconPath,
+                     long status);
+    // Downloads the channel's document into its folder as channel.xml, asking only for a change when the
+    // stored one has validators, and keeps the validators of the new one. A document not modified is
+    // Done and leaves the stored one to be read again.
+    DownloadOutcome downloadDocument(const ChannelWork& work, const std::filesystem::path& folderPath);
     // Records what the reading gave; false when the document was no feed and the run is to stop.
     bool finishChannel(std::int32_t k, const ChannelWork& work, const RunScope& scope,
                        const FeedReading* reading);
@@ -231,27 +237,44 @@ ChannelRefreshRun::Step ChannelRefreshRun::refreshChannel(std::int32_t k, const 
         return Step::Stop;
 
     const std::filesystem::path documentPath = folderPath / kDocumentName;
-    const DownloadResult downloaded = fetcher_.download(work.url, work.user, work.password, documentPath);
+    const DownloadOutcome downloaded = downloadDocument(work, folderPath);
     if (run_.cancelRequested())
         return Step::Stop;
 
-    if (downloaded == DownloadResult::Done) {
-        if (readChannel(k, work, scope, documentPath, iconPath) == Step::Stop)
+    if (downloaded.result == DownloadResult::Done) {
+        if (readChannel(k, work, scope, documentPath, iconPath, downloaded.status) == Step::Stop)
             return Step::Stop;
     } else {
-        reportFailure(k, work, fetcherError());
-        if (downloaded == DownloadResult::ConnectionFailed || purpose_ == RefreshPurpose::NewChannel)
+        reportFailure(k, work, utf8Decode(downloaded.error));
+        if (downloaded.result == DownloadResult::ConnectionFailed || purpose_ == RefreshPurpose::NewChannel)
             result_ = RefreshResult::ConnectionFailed;
     }
     run_.countDone();
     return Step::Next;
 }
 
+DownloadOutcome ChannelRefreshRun::downloadDocument(const ChannelWork& work,
+                                                    const std::filesystem::path& folderPath) {
+    const std::filesystem::path documentPath = folderPath / kDocumentName;
+    const std::string url = utf8Encode(work.url);
+    ChannelHttpState state = LoadChannelHttpState(folderPath);
+    const DownloadOutcome outcome = fetcher_.fetch(
+        {work.url, work.user, work.password, documentPath, DownloadKind::Document,
+         ValidatorsToSend(state, url, documentPath)});
+    if (outcome.result == DownloadResult::Done && !outcome.notModified) {
+        state.url = url;
+        state.validators = outcome.validators;
+        state.retryNotBefore = 0;
+        SaveChannelHttpState(folderPath, state);
+    }
+    return outcome;
+}
+
 ChannelRefreshRun::Step ChannelRefreshRun::readChannel(std::int32_t k, const ChannelWork& work,
                                                        const RunScope& scope,
                                                        const std::filesystem::path& documentPath,
-                                                       const std::filesystem::path& iconPath) {
-    const long status = fetcher_.lastStatus();
+                                                       const std::filesystem::path& iconPath,
+                                                       long status) {
     FeedReading reading;
     reading.mode = work.mode;
     reading.loadImages = loadImages_;

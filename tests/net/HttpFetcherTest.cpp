@@ -8,12 +8,17 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
+#include <zlib.h>
 
 namespace fv {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// A feed's type that the test server does not compress: the body of a stream that stalls must reach the
+// client as it is sent, while a compressed stream comes only as the compressor flushes it.
+constexpr const char* kUncompressedType = "application/rss+xml";
 
 // Far more than the second the fetcher needs to let go: no test times the fetcher closely.
 constexpr auto kGenerousBound = 10s;
@@ -70,8 +75,7 @@ TEST_F(HttpFetcherTest, SendsAPlainGetWithItsAgentAndTheQueryIntact) {
     std::string seen;
     local.server().Get(R"(/.*)", [&](const httplib::Request& request, httplib::Response& response) {
         seen = request.method + " " + request.target + " | " + request.get_header_value("User-Agent") +
-               " | " + request.get_header_value("Authorization") +
-               request.get_header_value("Accept-Encoding");
+               " | " + request.get_header_value("Authorization");
         response.set_content("ok", "text/plain");
     });
     local.start();
@@ -170,7 +174,7 @@ TEST_F(HttpFetcherTest, SendsTheSiteCredentials) {
 
 TEST_F(HttpFetcherTest, CloseHandlesFromAnotherThreadEndsABodyThatStalls) {
     local.server().Get("/stalls.xml", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider("text/xml", [&](size_t, httplib::DataSink& sink) {
+        response.set_chunked_content_provider(kUncompressedType, [&](size_t, httplib::DataSink& sink) {
             sink.write("<rss>first part", 15);
             gate.wait();
             sink.done();
@@ -216,7 +220,7 @@ TEST_F(HttpFetcherTest, CloseHandlesFromAnotherThreadEndsARequestThatGetsNoAnswe
 
 TEST_F(HttpFetcherTest, CancelDuringTheBodyDeletesThePartialFile) {
     local.server().Get("/endless.xml", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider("text/xml", [](size_t, httplib::DataSink& sink) {
+        response.set_chunked_content_provider(kUncompressedType, [](size_t, httplib::DataSink& sink) {
             const std::string block(1024, 'x');
             std::this_thread::sleep_for(2ms);
             return sink.write(block.data(), block.size());
@@ -343,7 +347,7 @@ TEST_F(HttpFetcherTest, ABodyOverTheLimitOfItsKindIsStoppedAndLeavesNothing) {
 // The time limit holds however the server spends it: sending a byte now and then, or nothing at all.
 TEST_F(HttpFetcherTest, ATransferLongerThanTheTimeLimitIsStopped) {
     local.server().Get("/trickle.xml", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider("text/xml", [&](size_t, httplib::DataSink& sink) {
+        response.set_chunked_content_provider(kUncompressedType, [&](size_t, httplib::DataSink& sink) {
             std::this_thread::sleep_for(100ms);
             return sink.write("x", 1);
         });
@@ -408,6 +412,120 @@ TEST_F(HttpFetcherTest, AFailureSaysWhy) {
     }
     EXPECT_FALSE(fs::exists(fullDisk.string() + ".part"));
     EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+// The gzip form of text, as a server sends a compressed body.
+std::string Gzip(const std::string& text) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+TEST_F(HttpFetcherTest, CompressedBodiesAreStoredDecodedAndLimitedByTheirDecodedSize) {
+    const std::string document = "<rss>" + std::string(100000, 'x') + "</rss>";
+    std::string offered;
+    local.server().Get("/gzip.xml", [&](const httplib::Request& request, httplib::Response& response) {
+        offered = request.get_header_value("Accept-Encoding");
+        response.set_header("Content-Encoding", "gzip");
+        response.set_content(Gzip(document), kUncompressedType);
+    });
+    // The server's own choice of encoding for a text type.
+    local.server().Get("/text.xml", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(document, "text/xml");
+    });
+    local.start();
+    for (const char* path : {"/gzip.xml", "/text.xml"}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(fetch(path), DownloadResult::Done);
+        EXPECT_EQ(ReadFileBytes(target()), document);
+    }
+    EXPECT_NE(offered.find("gzip"), std::string::npos) << offered;
+    EXPECT_LT(Gzip(document).size(), 1000u);
+
+    // A small compressed body that unpacks beyond the limit is stopped like a large one.
+    WriteFileBytes(target(), "earlier document");
+    HttpFetcher limited(std::nullopt, TransferLimits{50000, 1 << 20, 1 << 20, 60});
+    EXPECT_EQ(limited.download(local.url("/gzip.xml"), u"", u"", target()), DownloadResult::Failed);
+    EXPECT_EQ(limited.lastFailure(), DownloadFailure::TooLarge);
+    EXPECT_EQ(ReadFileBytes(target()), "earlier document");
+}
+
+TEST_F(HttpFetcherTest, ADocumentIsAskedForOnlyIfChangedWhenItsValidatorsAreGiven) {
+    const DocumentValidators stored{"\"v1\"", "Wed, 16 Dec 2026 10:00:00 GMT"};
+    std::vector<std::string> seen;
+    local.server().Get("/feed.xml", [&](const httplib::Request& request, httplib::Response& response) {
+        seen.push_back(request.get_header_value("If-None-Match") + " | " +
+                       request.get_header_value("If-Modified-Since"));
+        if (request.get_header_value("If-None-Match") == stored.etag) {
+            response.status = 304;
+            return;
+        }
+        response.set_header("ETag", stored.etag);
+        response.set_header("Last-Modified", stored.lastModified);
+        response.set_content("<rss>v1</rss>", kUncompressedType);
+    });
+    local.server().Get("/always-304", [&](const httplib::Request&, httplib::Response& response) {
+        response.status = 304;
+    });
+    local.start();
+    DownloadRequest request{local.url("/feed.xml"), u"", u"", target(), DownloadKind::Document, {}};
+
+    // Without validators: a plain request, and the answer's validators come back with the document.
+    DownloadOutcome outcome = fetcher.fetch(request);
+    EXPECT_EQ(outcome.result, DownloadResult::Done);
+    EXPECT_FALSE(outcome.notModified);
+    EXPECT_EQ(outcome.validators, stored);
+    EXPECT_EQ(ReadFileBytes(target()), "<rss>v1</rss>");
+
+    // With them: 304, and the stored document stays as it is.
+    WriteFileBytes(target(), "stored document");
+    request.validators = stored;
+    outcome = fetcher.fetch(request);
+    EXPECT_EQ(outcome.result, DownloadResult::Done);
+    EXPECT_TRUE(outcome.notModified);
+    EXPECT_EQ(outcome.status, 304);
+    EXPECT_EQ(ReadFileBytes(target()), "stored document");
+    EXPECT_FALSE(fs::exists(partialFile()));
+    EXPECT_EQ(seen, (std::vector<std::string>{" | ", stored.etag + " | " + stored.lastModified}));
+
+    // Pictures and icons are never asked for conditionally; a 304 nobody asked for is no document.
+    request.url = local.url("/always-304");
+    request.validators = {};
+    outcome = fetcher.fetch(request);
+    EXPECT_EQ(outcome.result, DownloadResult::Failed);
+    EXPECT_FALSE(outcome.notModified);
+    EXPECT_EQ(ReadFileBytes(target()), "stored document");
+}
+
+TEST_F(HttpFetcherTest, ABusyServerThatSaysWhenToComeBackStoresNothing) {
+    local.server().Get(R"(/busy/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+        response.status = std::stoi(request.matches[1]);
+        response.set_header("Retry-After", "120");
+        response.set_content("slow down", "text/html");
+    });
+    local.start();
+    for (const std::string status : {"429", "503"}) {
+        SCOPED_TRACE(status);
+        WriteFileBytes(target(), "earlier document");
+        const DownloadOutcome outcome =
+            fetcher.fetch({local.url("/busy/" + status), u"", u"", target(), DownloadKind::Document, {}});
+        EXPECT_EQ(outcome.result, DownloadResult::Failed);
+        EXPECT_EQ(outcome.failure, DownloadFailure::RetryLater);
+        EXPECT_EQ(outcome.retryAfterSeconds, 120);
+        EXPECT_EQ(outcome.error, "the server asks to come back in 120 seconds");
+        EXPECT_EQ(ReadFileBytes(target()), "earlier document");
+    }
+    // Without Retry-After a 503 page is a document like any other, for its reader to judge.
+    EXPECT_EQ(fetch("/status/503"), DownloadResult::Done);
+    EXPECT_EQ(ReadFileBytes(target()), "page 503");
 }
 
 TEST(ProxyFromSettingsTest, TakesTheProxyOnlyWhenTheOptionIsOn) {

@@ -664,5 +664,77 @@ TEST_F(RefreshChannelsTest, ARefreshRequestedDuringARunShowsThatRunAgain) {
     EXPECT_EQ(receiver.commandsNumbered(kRefreshFinishedCommand).size(), 1u);
 }
 
+// The commands the run gave for the channel at index, in order.
+std::vector<std::uint16_t> CommandsFor(MergingReceiver& receiver, std::int32_t index) {
+    std::vector<std::uint16_t> numbers;
+    for (const Command& entry : receiver.commands())
+        if (entry.parameter == index && entry.command != kRefreshFinishedCommand)
+            numbers.push_back(entry.command);
+    return numbers;
+}
+
+TEST_F(RefreshChannelsTest, ANotModifiedDocumentIsReadAgainAsIfItHadJustBeenDownloaded) {
+    // The same document from a server that keeps no validators and from one that answers 304, in every
+    // refresh mode: both channels end alike.
+    site.serve("/plain", RssDocument("T", {{"I1"}, {"I2"}}, 30));
+    site.serve("/tagged", RssDocument("T", {{"I1"}, {"I2"}}, 30));
+    site.setEtag("/tagged", "\"v1\"");
+    catalogue->currentChannel = -1;
+    for (const RefreshMode mode : {RefreshMode::Synchronize, RefreshMode::ClearRead, RefreshMode::ClearAll}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const std::int32_t plain = addChannel(site.url("/plain"));
+        const std::int32_t tagged = addChannel(site.url("/tagged"));
+        for (const std::int32_t index : {plain, tagged}) {
+            channel(index).refreshMode = mode;
+            channel(index).allRead = true;
+        }
+        EXPECT_EQ(refresh(), RefreshResult::Success);
+        EXPECT_TRUE(fs::exists(folder(tagged) / "channel.http"));
+        EXPECT_FALSE(fs::exists(folder(plain) / "channel.http"));
+        const int conditionalBefore = site.conditionalRequests("/tagged");
+        for (const std::int32_t index : {plain, tagged}) {
+            makeDue(index);
+            channel(index).allRead = true;
+            channel(index).lastTtl = 0;
+        }
+        EXPECT_EQ(refresh(), RefreshResult::Success);
+        EXPECT_EQ(site.conditionalRequests("/tagged"), conditionalBefore + 1);
+        EXPECT_EQ(ReadFileBytes(folder(tagged) / "channel.xml"), ReadFileBytes(folder(plain) / "channel.xml"));
+        EXPECT_EQ(itemTitles(tagged), itemTitles(plain));
+        EXPECT_EQ(CommandsFor(receiver, tagged), CommandsFor(receiver, plain));
+        EXPECT_FALSE(CommandsFor(receiver, tagged).empty());
+        EXPECT_EQ(channel(tagged).allRead, channel(plain).allRead);
+        EXPECT_EQ(channel(tagged).lastTtl, 30);
+        EXPECT_NE(channel(tagged).lastRefresh.year, 0);
+    }
+    EXPECT_TRUE(receiver.failures().empty());
+}
+
+TEST_F(RefreshChannelsTest, ValidatorsGoOnlyWithTheStoredDocumentOfTheSameAddress) {
+    site.serve("/tagged", RssDocument("T", {{"I1"}}));
+    site.setEtag("/tagged", "\"v1\"");
+    const std::int32_t index = addChannel(site.url("/tagged"));
+    EXPECT_EQ(refresh(index), RefreshResult::Success);
+    EXPECT_EQ(site.conditionalRequests("/tagged"), 0);
+
+    // Without the stored document its validators would bring an answer that has nothing to read.
+    fs::remove(folder(index) / "channel.xml");
+    makeDue(index);
+    EXPECT_EQ(refresh(index), RefreshResult::Success);
+    EXPECT_EQ(site.conditionalRequests("/tagged"), 0);
+    EXPECT_EQ(ReadFileBytes(folder(index) / "channel.xml"), RssDocument("T", {{"I1"}}));
+
+    makeDue(index);
+    EXPECT_EQ(refresh(index), RefreshResult::Success);
+    EXPECT_EQ(site.conditionalRequests("/tagged"), 1);
+
+    // A channel given another address starts afresh.
+    channel(index).url = site.url("/tagged?moved");
+    makeDue(index);
+    EXPECT_EQ(refresh(index), RefreshResult::Success);
+    EXPECT_EQ(site.conditionalRequests("/tagged"), 1);
+    EXPECT_EQ(site.requests("/tagged"), 4);
+}
+
 } // namespace
 } // namespace fv

@@ -62,11 +62,22 @@ class FeedSite {
             if (hook)
                 hook();
             std::lock_guard<std::mutex> lock(mutex_);
+            const std::string validator = request.get_header_value("If-None-Match");
+            if (!validator.empty())
+                ++conditional_[request.path];
             const auto document = documents_.find(request.path);
             if (document == documents_.end()) {
                 response.status = 404;
                 response.set_content(kHtmlPage, "text/html");
                 return;
+            }
+            const std::string& etag = etags_[request.path];
+            if (!etag.empty()) {
+                response.set_header("ETag", etag);
+                if (validator == etag) {
+                    response.status = 304;
+                    return;
+                }
             }
             response.set_content(document->second.first, document->second.second);
         });
@@ -76,6 +87,16 @@ class FeedSite {
     void serve(const std::string& path, std::string body, std::string type = "application/xml") {
         std::lock_guard<std::mutex> lock(mutex_);
         documents_[path] = {std::move(body), std::move(type)};
+    }
+    // Answers path with the ETag etag, and with 304 to a request whose If-None-Match names it.
+    void setEtag(const std::string& path, std::string etag) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        etags_[path] = std::move(etag);
+    }
+    // The requests of path that came with an If-None-Match.
+    int conditionalRequests(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return conditional_[path];
     }
     // Runs hook on the server's thread before the document of path is answered.
     void onRequest(const std::string& path, std::function<void()> hook) {
@@ -94,5 +115,7 @@ class FeedSite {
     std::map<std::string, std::pair<std::string, std::string>> documents_;
     std::map<std::string, std::function<void()>> hooks_;
     std::map<std::string, int> requests_;
+    std::map<std::string, std::string> etags_;
+    std::map<std::string, int> conditional_;
 };
 
