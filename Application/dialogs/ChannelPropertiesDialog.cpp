@@ -181,6 +181,16 @@ void ChannelPropertiesDialog::paintContent(QPainter& painter) {
     }
 }
 
+void ChannelPropertiesDialog::TakeEditedFields(const ChannelRecord& edited, ChannelRecord& record) {
+    record.title = edited.title;
+    record.takeTitleFromFeed = edited.takeTitleFromFeed;
+    record.url = edited.url;
+    record.user = edited.user;
+    record.password = edited.password;
+    record.refreshMode = edited.refreshMode;
+    record.refreshInterval = edited.refreshInterval;
+}
+
 void ChannelPropertiesDialog::accept() {
     const std::u16string title = title_->text().toStdU16String();
     if (title != channel_.title) {

@@ -26,6 +26,9 @@ class ChannelPropertiesDialog : public DialogFrame {
                             const DisplayMetrics& metrics, const QFont& font);
 
     const ChannelRecord& channel() const { return channel_; }
+    // Puts the fields the dialog edits into record, leaving those a refresh or a merge keeps up to date
+    // (read state, last refresh, ttl) as record has them.
+    static void TakeEditedFields(const ChannelRecord& edited, ChannelRecord& record);
     int page() const { return page_; }
 
     // The controls, for the tests and for assistive technology.

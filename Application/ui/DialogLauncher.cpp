@@ -86,15 +86,17 @@ bool DialogLauncher::editChannel(std::int32_t index) {
     ChannelPropertiesDialog dialog(&owner_, before, settings_.autoUpdate != 0, metrics_, font_);
     if (dialog.exec() != 1 || dialog.channel() == before)
         return false;
+    // A merge that ended meanwhile may have changed the read state: only the edited fields are taken.
+    const auto position = static_cast<std::size_t>(index);
     {
         CatalogueLock lock(catalogue_.structureLock);
-        catalogue_.channels[static_cast<std::size_t>(index)] = dialog.channel();
+        ChannelPropertiesDialog::TakeEditedFields(dialog.channel(), catalogue_.channels[position]);
     }
     if (SaveChannels(catalogue_))
         return true;
     // The store has said why; memory goes back to what the store still holds.
     CatalogueLock lock(catalogue_.structureLock);
-    catalogue_.channels[static_cast<std::size_t>(index)] = before;
+    ChannelPropertiesDialog::TakeEditedFields(before, catalogue_.channels[position]);
     return false;
 }
 
