@@ -35,15 +35,17 @@ int Refuse(const QString& message, bool visible) {
 }
 
 // A word handed over by a second start: the running window shows itself for no word, "Today Options"
-// or any other text, and keeps its visibility for a background word.
+// or any other text, and keeps its visibility for a background word. A window the user had open stays
+// open after the Today item's options.
 void TakeWord(MainWindow& window, const QString& commandLine) {
     const LaunchWord word = ParseLaunchWord(commandLine);
+    const bool wasOpen = window.isVisible();
     if (!StartsHidden(word)) {
         window.show();
         window.raise();
         window.activateWindow();
     }
-    DeliverLaunchWord(window, word);
+    DeliverLaunchWord(window, word, wasOpen);
 }
 
 } // namespace

@@ -83,8 +83,10 @@ inline constexpr std::uint16_t ChannelRefreshed = kChannelReadStateCommand; // 1
 // The parameter of RefreshAll that makes the run an automatic one.
 inline constexpr std::int32_t AutomaticRefresh = 101;
 inline constexpr std::int32_t PlainRefresh = 102;
-// The parameter of Options that opens it on its Today page.
+// The parameters of Options that open it on its Today page: asked for by the Today item, the program ends
+// with the dialog; in a window the user already had open, the window stays.
 inline constexpr std::int32_t OptionsTodayPage = 3;
+inline constexpr std::int32_t OptionsTodayPageInOpenWindow = 4;
 
 } // namespace command
 

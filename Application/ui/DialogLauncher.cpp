@@ -59,7 +59,9 @@ DialogOutcome DialogLauncher::run(std::uint16_t command, std::int32_t parameter)
         break;
     case command::Options: {
         OptionsDialog options(&owner_, settings_,
-                              parameter == command::OptionsTodayPage ? OptionsDialog::kTodayPage : 0, metrics_, font_);
+                              parameter == command::OptionsTodayPage || parameter == command::OptionsTodayPageInOpenWindow
+                                  ? OptionsDialog::kTodayPage
+                                  : 0, metrics_, font_);
         outcome.settingsChanged = options.exec() == 1;
         break;
     }

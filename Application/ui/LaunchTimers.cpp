@@ -40,7 +40,7 @@ bool StartsHidden(LaunchWord word) {
            word == LaunchWord::RefreshTimer || word == LaunchWord::BasicRefresh;
 }
 
-void DeliverLaunchWord(MainWindow& window, LaunchWord word) {
+void DeliverLaunchWord(MainWindow& window, LaunchWord word, bool windowWasOpen) {
     switch (word) {
     case LaunchWord::ActiveSyncConnect:
     case LaunchWord::Connect:
@@ -54,7 +54,8 @@ void DeliverLaunchWord(MainWindow& window, LaunchWord word) {
         break;
     case LaunchWord::TodayOptions:
         // Posted: the hand-over of a word returns before the dialog runs.
-        window.post(command::Options, command::OptionsTodayPage);
+        window.post(command::Options,
+                    windowWasOpen ? command::OptionsTodayPageInOpenWindow : command::OptionsTodayPage);
         break;
     case LaunchWord::None:
         break;

@@ -18,8 +18,9 @@ enum class LaunchWord { None, ActiveSyncConnect, Connect, RefreshTimer, BasicRef
 LaunchWord ParseLaunchWord(const QString& commandLine);
 // The background words start (or keep) the window hidden.
 bool StartsHidden(LaunchWord word);
-// Hands the word to the window: the command it stands for (a launch timer, or the Options).
-void DeliverLaunchWord(MainWindow& window, LaunchWord word);
+// Hands the word to the window: the command it stands for (a launch timer, or the Options). A window that
+// was open before the word came is never ended by it.
+void DeliverLaunchWord(MainWindow& window, LaunchWord word, bool windowWasOpen = false);
 
 // The last step of the window's creation: an automatic refresh whose time passed while the program did
 // not run is scheduled again from now (unless the running Today item keeps the schedule).
