@@ -4,6 +4,7 @@
 #include "store/WholeFileWrite.h"
 
 #include <charconv>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -73,6 +74,14 @@ bool SaveChannelHttpState(const std::filesystem::path& channelFolder, const Chan
     if (state.retryNotBefore != 0)
         text << kRetryKey << ' ' << state.retryNotBefore << '\n';
     return ReplaceFileContents(path, text.str());
+}
+
+std::int64_t SecondsNow() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+bool WaitsForServer(const ChannelHttpState& state, std::int64_t now) {
+    return state.retryNotBefore > now && state.retryNotBefore - now <= kMaxRetryWaitSeconds;
 }
 
 DocumentValidators ValidatorsToSend(const ChannelHttpState& state, const std::string& url,

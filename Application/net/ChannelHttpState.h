@@ -21,6 +21,16 @@ struct ChannelHttpState {
 
 inline constexpr const char* kChannelHttpStateName = "channel.http";
 
+// The longest wait a server's Retry-After is granted: a longer one is cut to it.
+inline constexpr std::int64_t kMaxRetryWaitSeconds = 7 * 24 * 60 * 60;
+
+// Seconds since the epoch, now.
+std::int64_t SecondsNow();
+
+// The server asked not to be asked again before a time that has not come (a time further ahead than
+// the longest wait means that the clock was turned back: it no longer holds).
+bool WaitsForServer(const ChannelHttpState& state, std::int64_t now);
+
 // The state kept in channelFolder; an empty one when there is none or it cannot be read.
 ChannelHttpState LoadChannelHttpState(const std::filesystem::path& channelFolder);
 

@@ -154,6 +154,7 @@ struct HttpFetcher::Transfer {
     CURL* handle;
     std::filesystem::path target;
     std::filesystem::path temporary; // the body goes here and is renamed over the target when complete
+    std::string name;                // the target as the user knows it
     DownloadKind kind;
     bool conditional; // validators went with the request
     std::uint64_t generation; // of closeHandles when the transfer began
@@ -293,7 +294,7 @@ struct HttpFetcher::Transfer {
         case DownloadFailure::TooSlow:
             return "the transfer took longer than the limit of " + std::to_string(seconds) + " seconds";
         case DownloadFailure::WriteFailed:
-            return "cannot write " + target.filename().string() + ": " +
+            return "cannot write " + name + ": " +
                    std::error_code(writeError, std::generic_category()).message();
         case DownloadFailure::HttpError:
             return "the server answered " + std::to_string(ResponseCode(handle));
@@ -378,7 +379,7 @@ void HttpFetcher::closeHandles() {
 DownloadResult HttpFetcher::download(std::u16string_view url, std::u16string_view user,
                                      std::u16string_view password, const std::filesystem::path& localPath,
                                      DownloadKind kind) {
-    last_ = fetch({std::u16string(url), std::u16string(user), std::u16string(password), localPath, kind, {}});
+    last_ = fetch({std::u16string(url), std::u16string(user), std::u16string(password), localPath, kind, {}, {}});
     return last_.result;
 }
 
@@ -396,6 +397,7 @@ DownloadOutcome HttpFetcher::fetch(const DownloadRequest& request) {
                       handle,
                       request.target,
                       request.target.string() + ".part",
+                      request.name.empty() ? request.target.filename().string() : request.name,
                       request.kind,
                       conditional,
                       generation,

@@ -57,6 +57,7 @@ struct DownloadRequest {
     std::filesystem::path target;
     DownloadKind kind = DownloadKind::Document;
     DocumentValidators validators;
+    std::string name; // the file as the user knows it, in messages; the target's name when empty
 };
 
 // How a download ended and what its answer said.

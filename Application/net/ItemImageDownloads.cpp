@@ -3,7 +3,9 @@
 #include "store/ItemImages.h"
 #include "text/CodePages.h"
 
+#include <memory>
 #include <string_view>
+#include <vector>
 #include <system_error>
 
 namespace fv {
@@ -39,48 +41,73 @@ std::size_t ReplaceValue(std::u16string& text, std::size_t position, std::size_t
 } // namespace
 
 std::u16string loadItemImages(std::u16string& text, const std::filesystem::path& channelFolder,
-                              HttpFetcher& fetcher) {
+                              DownloadPool& pool) {
     if (channelFolder.empty())
         return {};
     LocalImageNamer names(channelFolder);
-    return loadItemImages(text, names, fetcher);
+    return loadItemImages(text, names, pool);
 }
 
-std::u16string loadItemImages(std::u16string& text, LocalImageNamer& names, HttpFetcher& fetcher) {
+std::u16string loadItemImages(std::u16string& text, LocalImageNamer& names, DownloadPool& pool) {
     const std::filesystem::path& channelFolder = names.channelFolder();
     std::u16string failure;
-    if (text.size() <= kImageTag.size())
+    std::u16string name;
+    if (text.size() <= kImageTag.size() || !names.next(name))
         return failure;
-    std::size_t i = 0;
-    // The text grows only when a reference is longer than the address it replaces.
-    while (i + 3 < text.size()) {
+    // Every picture of the text is asked for at once, each into a temporary file; then the answers are
+    // taken in order, and each picture that came gets the next free name, as one after the other would.
+    struct Picture {
+        std::size_t position;
+        std::size_t length;
+        std::filesystem::path temporary;
+        std::shared_ptr<PendingDownload> download;
+    };
+    std::vector<Picture> pictures;
+    for (std::size_t i = 0; i + 3 < text.size();) {
         std::size_t start = 0, length = 0;
-        std::u16string name;
         if (std::u16string_view(text).substr(i, kImageTag.size()) != kImageTag) {
             ++i;
             continue;
         }
-        if (!findImageSource(std::u16string_view(text).substr(i), start, length) || !names.next(name)) {
+        if (!findImageSource(std::u16string_view(text).substr(i), start, length)) {
             i += 3;
             continue;
         }
-        const std::filesystem::path localPath = channelFolder / name;
         const std::size_t position = i + start;
-        const std::u16string_view address = std::u16string_view(text).substr(position, length);
-        const DownloadResult result = fetcher.download(address, u"", u"", localPath, DownloadKind::Picture);
-        if (fetcher.cancelled()) {
-            // A picture that arrived whole just before the cancel is referenced nowhere.
-            if (result == DownloadResult::Done) {
-                std::error_code ignored;
-                std::filesystem::remove(localPath, ignored);
-            }
-            return failure;
-        }
-        if (result == DownloadResult::Done)
-            length = ReplaceValue(text, position, length, std::u16string(kLocalImagePrefix) + name);
-        else if (failure.empty() && failsTheChannel(fetcher.lastFailure()))
-            failure = u"picture " + std::u16string(address) + u": " + utf8Decode(fetcher.lastError());
+        const std::filesystem::path temporary =
+            channelFolder / ("picture-" + std::to_string(pictures.size()) + ".download");
+        auto download = pool.submit(
+            {text.substr(position, length), u"", u"", temporary, DownloadKind::Picture, {}, "the picture"},
+            DownloadPool::Urgency::Now);
+        pictures.push_back({position, length, temporary, std::move(download)});
         i = position + length;
+    }
+
+    // A reference longer than its address makes the text grow: later positions move by as much.
+    std::size_t growth = 0;
+    bool cancelled = false;
+    for (const Picture& picture : pictures) {
+        const DownloadOutcome outcome = picture.download->wait();
+        std::error_code error;
+        // From the first picture the cancel stopped on, what came is referenced nowhere.
+        cancelled = cancelled || outcome.result == DownloadResult::Cancelled;
+        if (cancelled || outcome.result != DownloadResult::Done || !names.next(name)) {
+            std::filesystem::remove(picture.temporary, error);
+            if (!cancelled && outcome.result != DownloadResult::Done && failure.empty() &&
+                failsTheChannel(outcome.failure))
+                failure = u"picture " + text.substr(picture.position + growth, picture.length) + u": " +
+                          utf8Decode(outcome.error);
+            continue;
+        }
+        std::filesystem::rename(picture.temporary, channelFolder / name, error);
+        if (error) {
+            std::filesystem::remove(picture.temporary, error);
+            continue;
+        }
+        const std::size_t position = picture.position + growth;
+        const std::size_t length =
+            ReplaceValue(text, position, picture.length, std::u16string(kLocalImagePrefix) + name);
+        growth += length - picture.length;
     }
     return failure;
 }

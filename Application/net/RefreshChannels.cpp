@@ -1,7 +1,9 @@
 #include "RefreshChannels.h"
 
+#include "ChannelDownloads.h"
 #include "ChannelHttpState.h"
 #include "Connection.h"
+#include "DownloadPool.h"
 #include "DeviceRoot.h"
 #include "ItemImageDownloads.h"
 #include "MessageBox.h"
@@ -13,10 +15,13 @@
 #include "store/StorageLocation.h"
 #include "text/CodePages.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fv {
 namespace {
@@ -136,10 +141,11 @@ std::int32_t FindChannel(const ChannelCatalogue& catalogue, std::int32_t expecte
 
 class ChannelRefreshRun {
   public:
-    ChannelRefreshRun(ChannelCatalogue& catalogue, RefreshReceiver& receiver, HttpFetcher& fetcher,
-                      RefreshRun& run, RefreshPurpose purpose)
-        : catalogue_(catalogue), receiver_(receiver), fetcher_(fetcher), run_(run), imageLoader_(fetcher),
-          purpose_(purpose) {}
+    ChannelRefreshRun(ChannelCatalogue& catalogue, RefreshReceiver& receiver, DownloadPool& pool,
+                      ChannelPrefetch& prefetch, std::size_t aheadWidth, RefreshRun& run,
+                      RefreshPurpose purpose)
+        : catalogue_(catalogue), receiver_(receiver), pool_(pool), prefetch_(prefetch), aheadWidth_(aheadWidth),
+          run_(run), imageLoader_(pool), purpose_(purpose) {}
 
     RefreshResult refresh(const RunScope& scope);
 
@@ -151,12 +157,14 @@ class ChannelRefreshRun {
     Step refreshChannel(std::int32_t k, const RunScope& scope);
     // Reads the downloaded document and fetches the icon when the channel has none.
     Step readChannel(std::int32_t k, const ChannelWork& work, const RunScope& scope,
-                     const std::filesystem::path& documentPath, const std::filesystem::path& iconPath,
-                     long status);
-    // Downloads the channel's document into its folder as channel.xml, asking only for a change when the
-    // stored one has validators, and keeps the validators of the new one. A document not modified is
-    // Done and leaves the stored one to be read again.
-    DownloadOutcome downloadDocument(const ChannelWork& work, const std::filesystem::path& folderPath);
+                     ChannelDownloads& downloads, long status);
+    // The downloads of the channel's turn: those begun ahead for it, else begun now.
+    std::unique_ptr<ChannelDownloads> downloadsFor(const ChannelSource& source);
+    // Begins the downloads of the channels after k that the run will take, while fewer than the pool's
+    // width of channels are downloading ahead.
+    void downloadAhead(std::int32_t k, const RunScope& scope);
+    ChannelSource sourceOf(const std::u16string& folderName, const std::u16string& url,
+                           const std::u16string& user, const std::u16string& password) const;
     // Records what the reading gave; false when the document was no feed and the run is to stop.
     bool finishChannel(std::int32_t k, const ChannelWork& work, const RunScope& scope,
                        const FeedReading* reading);
@@ -164,11 +172,13 @@ class ChannelRefreshRun {
     // Tells the receiver that the channel failed, and why; a run that went well so far has failed
     // channels from now on.
     void reportFailure(std::int32_t k, const ChannelWork& work, const std::u16string& reason);
-    std::u16string fetcherError() const { return utf8Decode(fetcher_.lastError()); }
 
     ChannelCatalogue& catalogue_;
     RefreshReceiver& receiver_;
-    HttpFetcher& fetcher_;
+    DownloadPool& pool_;
+    ChannelPrefetch& prefetch_;
+    std::size_t aheadWidth_;
+    std::int32_t nextAhead_ = 0; // the first channel not yet looked at for downloading ahead
     RefreshRun& run_;
     FetcherImageLoader imageLoader_;
     RefreshPurpose purpose_;
@@ -229,21 +239,27 @@ ChannelRefreshRun::Step ChannelRefreshRun::refreshChannel(std::int32_t k, const 
         return Step::Stop;
 
     const std::u16string folder = channelsFolder_ + u"\\" + work.folderName;
-    EnsurePath(folder);
     const std::filesystem::path folderPath = ToHostPath(folder);
+    // A server that asked us to come back later is left alone until then, like a channel not due.
+    if (!scope.force && WaitsForServer(LoadChannelHttpState(folderPath), SecondsNow()))
+        return Step::Next;
+    EnsurePath(folder);
     const std::filesystem::path iconPath = folderPath / kIconName;
     run_.setStatus(work.title, iconPath);
     if (run_.cancelRequested())
         return Step::Stop;
-
-    const std::filesystem::path documentPath = folderPath / kDocumentName;
-    const DownloadOutcome downloaded = downloadDocument(work, folderPath);
+    const std::unique_ptr<ChannelDownloads> downloads =
+        downloadsFor(sourceOf(work.folderName, work.url, work.user, work.password));
+    downloadAhead(k, scope);
+    const DownloadOutcome downloaded = downloads->takeDocument();
     if (run_.cancelRequested())
         return Step::Stop;
 
     if (downloaded.result == DownloadResult::Done) {
-        if (readChannel(k, work, scope, documentPath, iconPath, downloaded.status) == Step::Stop)
+        if (readChannel(k, work, scope, *downloads, downloaded.status) == Step::Stop)
             return Step::Stop;
+    } else if (downloaded.failure == DownloadFailure::RetryLater && purpose_ == RefreshPurpose::Request) {
+        // Not a failure: the channel keeps what it has and is asked again when the server said.
     } else {
         reportFailure(k, work, utf8Decode(downloaded.error));
         if (downloaded.result == DownloadResult::ConnectionFailed || purpose_ == RefreshPurpose::NewChannel)
@@ -253,28 +269,51 @@ ChannelRefreshRun::Step ChannelRefreshRun::refreshChannel(std::int32_t k, const 
     return Step::Next;
 }
 
-DownloadOutcome ChannelRefreshRun::downloadDocument(const ChannelWork& work,
-                                                    const std::filesystem::path& folderPath) {
-    const std::filesystem::path documentPath = folderPath / kDocumentName;
-    const std::string url = utf8Encode(work.url);
-    ChannelHttpState state = LoadChannelHttpState(folderPath);
-    const DownloadOutcome outcome = fetcher_.fetch(
-        {work.url, work.user, work.password, documentPath, DownloadKind::Document,
-         ValidatorsToSend(state, url, documentPath)});
-    if (outcome.result == DownloadResult::Done && !outcome.notModified) {
-        state.url = url;
-        state.validators = outcome.validators;
-        state.retryNotBefore = 0;
-        SaveChannelHttpState(folderPath, state);
+ChannelSource ChannelRefreshRun::sourceOf(const std::u16string& folderName, const std::u16string& url,
+                                          const std::u16string& user, const std::u16string& password) const {
+    const std::u16string folder = channelsFolder_ + u"\\" + folderName;
+    return {folderName, ToHostPath(folder), url, user, password};
+}
+
+std::unique_ptr<ChannelDownloads> ChannelRefreshRun::downloadsFor(const ChannelSource& source) {
+    std::unique_ptr<ChannelDownloads> downloads = prefetch_.take(source);
+    if (!downloads)
+        downloads = std::make_unique<ChannelDownloads>(pool_, source, DownloadPool::Urgency::Now);
+    return downloads;
+}
+
+void ChannelRefreshRun::downloadAhead(std::int32_t k, const RunScope& scope) {
+    if (scope.oneChannel)
+        return;
+    // The channels are chosen by the rules their turn applies; the turn decides again and leaves what
+    // was fetched for a channel that changed meanwhile.
+    std::vector<ChannelSource> sources;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        const SystemTime now = GetLocalTime();
+        nextAhead_ = std::max(nextAhead_, k + 1);
+        for (; nextAhead_ < ChannelCount(catalogue_) && prefetch_.size() + sources.size() < aheadWidth_;
+             ++nextAhead_) {
+            const ChannelRecord& channel = catalogue_.channels[nextAhead_];
+            if (!scope.includes(channel) || (!scope.force && !isDue(channel, now)))
+                continue;
+            sources.push_back(sourceOf(channel.folderName, channel.url, channel.user, channel.password));
+        }
     }
-    return outcome;
+    const std::int64_t now = SecondsNow();
+    for (ChannelSource& source : sources) {
+        if (!scope.force && WaitsForServer(LoadChannelHttpState(source.folder), now))
+            continue;
+        EnsurePath(channelsFolder_ + u"\\" + source.folderName);
+        prefetch_.start(pool_, std::move(source));
+    }
 }
 
 ChannelRefreshRun::Step ChannelRefreshRun::readChannel(std::int32_t k, const ChannelWork& work,
-                                                       const RunScope& scope,
-                                                       const std::filesystem::path& documentPath,
-                                                       const std::filesystem::path& iconPath,
+                                                       const RunScope& scope, ChannelDownloads& downloads,
                                                        long status) {
+    const std::filesystem::path documentPath = downloads.source().folder / kDocumentName;
+    const std::filesystem::path iconPath = downloads.source().folder / kIconName;
     FeedReading reading;
     reading.mode = work.mode;
     reading.loadImages = loadImages_;
@@ -288,10 +327,9 @@ ChannelRefreshRun::Step ChannelRefreshRun::readChannel(std::int32_t k, const Cha
         return Step::Stop;
     std::u16string failure = imageLoader_.takeFailure();
     if (accepted && !fileExists(iconPath)) {
-        const DownloadResult icon = fetcher_.download(siteRoot(work.url) + u"/favicon.ico", work.user,
-                                                      work.password, iconPath, DownloadKind::Icon);
-        if (icon != DownloadResult::Done && failure.empty() && failsTheChannel(fetcher_.lastFailure()))
-            failure = u"favicon.ico: " + fetcherError();
+        const DownloadOutcome icon = downloads.takeIcon();
+        if (icon.result != DownloadResult::Done && failure.empty() && failsTheChannel(icon.failure))
+            failure = u"favicon.ico: " + utf8Decode(icon.error);
     }
     if (!accepted) {
         failure = u"not a feed";
@@ -390,7 +428,8 @@ RefreshResult refreshChannels(ChannelCatalogue& catalogue, RefreshReceiver& rece
         receiver.sendCommand(kRefreshFinishedCommand, 0);
         return RefreshResult::Success;
     }
-    HttpFetcher fetcher(std::move(proxy), TransferLimitsFromRegistry());
+    const TransferLimits limits = TransferLimitsFromRegistry();
+    HttpFetcher fetcher(std::move(proxy), limits);
     fetcher.setTestUrl(std::move(testUrl));
     std::optional<RefreshRun> run(std::in_place, fetcher, observer, hidden);
     start.unlock();
@@ -402,8 +441,17 @@ RefreshResult refreshChannels(ChannelCatalogue& catalogue, RefreshReceiver& rece
         return RefreshResult::ConnectionFailed;
     }
 
-    const RefreshResult result =
-        ChannelRefreshRun(catalogue, receiver, fetcher, *run, purpose).refresh(scope);
+    RefreshResult result = RefreshResult::Success;
+    {
+        // The pool goes first: it stops what is still downloading ahead, whose files the prefetch then
+        // removes.
+        ChannelPrefetch prefetch;
+        const auto width = static_cast<int>(std::clamp<std::int64_t>(limits.simultaneousDownloads, 1, 64));
+        DownloadPool pool(fetcher, width, kDownloadsPerHost);
+        result = ChannelRefreshRun(catalogue, receiver, pool, prefetch, static_cast<std::size_t>(width), *run,
+                                   purpose)
+                     .refresh(scope);
+    }
 
     // The last state stays on show for a moment.
     std::this_thread::sleep_for(500ms);

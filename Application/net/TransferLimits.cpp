@@ -32,6 +32,7 @@ TransferLimits TransferLimitsFromRegistry() {
     TakeLimit(kPictureSizeLimitValue, limits.pictureBytes);
     TakeLimit(kIconSizeLimitValue, limits.iconBytes);
     TakeLimit(kTransferTimeLimitValue, limits.transferSeconds);
+    TakeLimit(kSimultaneousDownloadsValue, limits.simultaneousDownloads);
     return limits;
 }
 

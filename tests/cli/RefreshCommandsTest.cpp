@@ -205,9 +205,11 @@ TEST_F(RefreshCommandsTest, EveryChannelThatFailedIsNamedWithTheReason) {
     };
     for (const Case& c : cases)
         output({"add", c.url, "--no-refresh"});
-    // Every write of the sixth channel's document fails as on a full disk.
+    // Every write of the sixth channel's document fails as on a full disk, whether it is downloaded
+    // ahead of its turn or in it.
     fs::create_directories(channelFolder("channel6"));
-    fs::create_symlink("/dev/full", channelFolder("channel6") / "channel.xml.part");
+    for (const char* partial : {"channel.xml.ahead.part", "channel.xml.now.part"})
+        fs::create_symlink("/dev/full", channelFolder("channel6") / partial);
 
     RunResult result = run({"refresh", "--background"});
     EXPECT_EQ(result.exitCode, 3) << result.err;
@@ -273,8 +275,9 @@ TEST_F(RefreshCommandsTest, CtrlCStopsTheRun) {
     const RunResult result = refresh.wait();
     release.open();
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(site.requests("/next"), 0);
+    // The next channel may have been downloading ahead; nothing of it is kept.
     EXPECT_FALSE(fs::exists(channelFolder("channel1") / "channel.xml"));
+    EXPECT_FALSE(fs::exists(channelFolder("channel1") / "channel.xml.ahead"));
     EXPECT_TRUE(Contains(output({"list", "--json"}), "\"last_refresh\":null"));
 }
 

@@ -476,7 +476,7 @@ TEST_F(HttpFetcherTest, ADocumentIsAskedForOnlyIfChangedWhenItsValidatorsAreGive
         response.status = 304;
     });
     local.start();
-    DownloadRequest request{local.url("/feed.xml"), u"", u"", target(), DownloadKind::Document, {}};
+    DownloadRequest request{local.url("/feed.xml"), u"", u"", target(), DownloadKind::Document, {}, {}};
 
     // Without validators: a plain request, and the answer's validators come back with the document.
     DownloadOutcome outcome = fetcher.fetch(request);
@@ -516,7 +516,7 @@ TEST_F(HttpFetcherTest, ABusyServerThatSaysWhenToComeBackStoresNothing) {
         SCOPED_TRACE(status);
         WriteFileBytes(target(), "earlier document");
         const DownloadOutcome outcome =
-            fetcher.fetch({local.url("/busy/" + status), u"", u"", target(), DownloadKind::Document, {}});
+            fetcher.fetch({local.url("/busy/" + status), u"", u"", target(), DownloadKind::Document, {}, {}});
         EXPECT_EQ(outcome.result, DownloadResult::Failed);
         EXPECT_EQ(outcome.failure, DownloadFailure::RetryLater);
         EXPECT_EQ(outcome.retryAfterSeconds, 120);

@@ -38,7 +38,7 @@ class ItemImageDownloadsTest : public testing::Test {
 
     std::u16string url(std::string_view target) const { return server_.url(target); }
     std::u16string load(std::u16string text) {
-        loadItemImages(text, folder_, fetcher_);
+        loadItemImages(text, folder_, pool_);
         return text;
     }
     std::string picture(std::string_view name) const {
@@ -54,6 +54,7 @@ class ItemImageDownloadsTest : public testing::Test {
     std::atomic<int> requests_ = 0;
     std::atomic<bool> cancel_ = false;
     HttpFetcher fetcher_;
+    DownloadPool pool_{fetcher_, 8, kDownloadsPerHost};
     TempDir dir_;
     fs::path folder_ = dir_ / "channel7";
 };
@@ -112,15 +113,22 @@ TEST_F(ItemImageDownloadsTest, APictureThatCannotBeDownloadedKeepsItsAddress) {
 }
 
 TEST_F(ItemImageDownloadsTest, ACancelDuringADownloadLeavesTheTextAsBeforeIt) {
+    const std::u16string first = u"<img src=\"" + url("/a.jpg") + u"\">";
     const std::u16string rest =
         u"<img src=\"" + url("/cancelling.jpg") + u"\"><img src=\"" + url("/b.png") + u"\">";
-    const std::u16string loaded = load(u"<img src=\"" + url("/a.jpg") + u"\">" + rest);
+    const std::u16string loaded = load(first + rest);
 
-    EXPECT_EQ(loaded,
-              u"<img src=\"-?-7_0.jpg\"" + std::u16string(url("/a.jpg").size() - 10, u' ') + u">" + rest);
-    EXPECT_EQ(requests_, 2);
-    EXPECT_EQ(picture("7_0.jpg"), "picture /a.jpg");
-    EXPECT_EQ(pictureCount(), 1u);
+    // The pictures of one text are asked for together, so the cancel may stop the first one too; from
+    // the picture it stopped on the addresses stay, and nothing that came after is kept.
+    const std::u16string kept = u"<img src=\"-?-7_0.jpg\"" + std::u16string(url("/a.jpg").size() - 10, u' ') + u">";
+    if (loaded == kept + rest) {
+        EXPECT_EQ(picture("7_0.jpg"), "picture /a.jpg");
+        EXPECT_EQ(pictureCount(), 1u);
+    } else {
+        EXPECT_EQ(loaded, first + rest);
+        EXPECT_EQ(pictureCount(), 0u);
+    }
+    EXPECT_GE(requests_, 2);
 }
 
 // The reference to a picture of a channel with a long number does not fit where a short address was: the
@@ -143,7 +151,7 @@ TEST_F(ItemImageDownloadsTest, TheReadersLoadPicturesOfNewItemsThroughTheFetcher
                    "<rss version=\"2.0\"><channel><title>t</title><item><title>i</title>"
                    "<description>&lt;img src=\"" +
                        address + "\"&gt;</description></item></channel></rss>");
-    FetcherImageLoader loader(fetcher_);
+    FetcherImageLoader loader(pool_);
     FeedReading reading;
     reading.loadImages = true;
     reading.loader = &loader;

@@ -41,6 +41,9 @@ class LocalServer {
     void start() {
         port_ = server_->bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_->listen_after_bind(); });
+        // A server stopped before its thread began to listen would listen for ever.
+        for (int i = 0; i < 10000 && !server_->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     int port() const { return port_; }

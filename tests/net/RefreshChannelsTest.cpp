@@ -6,6 +6,7 @@
 #include "DeviceRoot.h"
 #include "RefreshFeedSite.h"
 #include "TinyProxy.h"
+#include "net/ChannelHttpState.h"
 #include "net/Connection.h"
 #include "registry/Registry.h"
 #include "store/AppSettings.h"
@@ -19,10 +20,14 @@
 #include "store/ItemImages.h"
 #include "store/StorageLocation.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,16 @@ struct Command {
 
 void PrintTo(const Command& command, std::ostream* out) {
     *out << (command.sent ? "sent " : "posted ") << command.command << "(" << command.parameter << ")";
+}
+
+// The names of the files in folder, sorted; none when it does not exist.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string Utf8Url(const std::u16string& url) {
@@ -614,10 +629,11 @@ TEST_F(RefreshChannelsTest, StoppingTheRunLeavesTheRemainingChannelsAsTheyWere) 
     addChannel(site.url("/a"));
     addChannel(site.url("/b"));
 
-    // Stopped while the first document downloads: it is not kept, nothing after it is fetched.
+    // Stopped while the first document downloads: it is not kept, nothing after it is kept either (the
+    // next one may have been downloading ahead).
     site.onRequest("/a", [] { cancelCurrentRun(); });
     EXPECT_EQ(refresh(), RefreshResult::Success);
-    EXPECT_EQ(site.requests("/b"), 0);
+    EXPECT_EQ(FilesIn(folder(1)), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(folder(0) / "channel.xml"));
     EXPECT_EQ(channel(0).lastRefresh.year, 0);
     EXPECT_EQ(progress.done, 0);
@@ -635,7 +651,7 @@ TEST_F(RefreshChannelsTest, StoppingTheRunLeavesTheRemainingChannelsAsTheyWere) 
     EXPECT_EQ(refresh(), RefreshResult::Success);
     EXPECT_NE(channel(0).lastRefresh.year, 0);
     EXPECT_EQ(channel(1).lastRefresh.year, 0);
-    EXPECT_EQ(site.requests("/b"), 0);
+    EXPECT_EQ(FilesIn(folder(1)), std::vector<std::string>{});
 }
 
 TEST_F(RefreshChannelsTest, ARefreshRequestedDuringARunShowsThatRunAgain) {
@@ -734,6 +750,152 @@ TEST_F(RefreshChannelsTest, ValidatorsGoOnlyWithTheStoredDocumentOfTheSameAddres
     EXPECT_EQ(refresh(index), RefreshResult::Success);
     EXPECT_EQ(site.conditionalRequests("/tagged"), 1);
     EXPECT_EQ(site.requests("/tagged"), 4);
+}
+
+TEST_F(RefreshChannelsTest, ChannelsAreReadInTheirOrderWhateverOrderTheirServersAnswerIn) {
+    // Four channels on four sites: the first answers only once the three after it have been asked.
+    std::vector<std::unique_ptr<FeedSite>> sites;
+    Gate othersAsked;
+    std::atomic<int> asked{0};
+    std::atomic<bool> overlapped{false};
+    catalogue->currentChannel = -1;
+    for (int k = 0; k < 4; ++k) {
+        sites.push_back(std::make_unique<FeedSite>());
+        sites[k]->serve("/feed", RssDocument("Feed " + std::to_string(k), {{"I" + std::to_string(k)}}));
+        const std::int32_t index = addChannel(sites[k]->url("/feed"));
+        channel(index).title = u"C" + std::u16string(1, static_cast<char16_t>(u'0' + k));
+        channel(index).takeTitleFromFeed = false;
+    }
+    sites[0]->onRequest("/feed", [&] {
+        othersAsked.wait();
+        overlapped = asked == 3;
+    });
+    for (int k = 1; k < 4; ++k)
+        sites[k]->onRequest("/feed", [&] {
+            if (++asked == 3)
+                othersAsked.open();
+        });
+
+    EXPECT_EQ(refresh(), RefreshResult::Success);
+    EXPECT_TRUE(overlapped);
+    std::vector<Command> expected;
+    for (std::int32_t k = 0; k < 4; ++k) {
+        expected.push_back({kChannelReadStateCommand, k, false});
+        expected.push_back({kChannelNewItemsCommand, k, false});
+        EXPECT_EQ(itemTitles(k), std::vector<std::u16string>{u"I" + std::u16string(1, static_cast<char16_t>(u'0' + k))});
+    }
+    expected.push_back({kRefreshFinishedCommand, 1, true});
+    EXPECT_EQ(receiver.commands(), expected);
+    EXPECT_EQ(progress.titles, (std::vector<std::u16string>{u"C0", u"C1", u"C2", u"C3"}));
+    EXPECT_EQ(progress.done, 4);
+    for (std::int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(FilesIn(folder(k)), (std::vector<std::string>{"channel.xml", "items_info.dt"}));
+}
+
+TEST_F(RefreshChannelsTest, NeverMoreThanTwoDownloadsGoToOneHost) {
+    std::mutex mutex;
+    int inFlight = 0;
+    int most = 0;
+    for (int k = 0; k < 6; ++k) {
+        const std::string path = "/feed" + std::to_string(k);
+        site.serve(path, RssDocument("T", {{"I1"}}));
+        site.onRequest(path, [&] {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                most = std::max(most, ++inFlight);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::lock_guard<std::mutex> lock(mutex);
+            --inFlight;
+        });
+        addChannel(site.url(path));
+    }
+    EXPECT_EQ(refresh(), RefreshResult::Success);
+    EXPECT_EQ(most, 2);
+    EXPECT_EQ(progress.done, 6);
+}
+
+TEST_F(RefreshChannelsTest, StoppingWhileEightDownloadsHangEndsTheRunAtOnceAndKeepsNothing) {
+    std::vector<std::unique_ptr<FeedSite>> sites;
+    Gate never;
+    std::atomic<int> hanging{0};
+    for (int k = 0; k < 8; ++k) {
+        sites.push_back(std::make_unique<FeedSite>());
+        sites[k]->serve("/feed", RssDocument("T", {{"I1"}}));
+        sites[k]->onRequest("/feed", [&] {
+            if (++hanging == 8)
+                cancelCurrentRun();
+            never.wait();
+        });
+        addChannel(sites[k]->url("/feed"));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(refresh(), RefreshResult::Success);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(hanging, 8);
+    EXPECT_EQ(progress.done, 0);
+    EXPECT_EQ(receiver.commands(), (std::vector<Command>{{kRefreshFinishedCommand, 1, true}}));
+    EXPECT_TRUE(receiver.failures().empty());
+    for (std::int32_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(channel(k).lastRefresh.year, 0);
+        EXPECT_EQ(FilesIn(folder(k)), std::vector<std::string>{});
+    }
+    never.open();
+}
+
+TEST_F(RefreshChannelsTest, AServerThatAsksToComeBackLaterIsLeftAloneUntilThenWithoutFailingTheRun) {
+    std::atomic<bool> busy{false};
+    std::atomic<int> asked{0};
+    LocalServer busySite;
+    busySite.server().Get("/feed", [&](const httplib::Request&, httplib::Response& response) {
+        ++asked;
+        if (busy) {
+            response.status = 429;
+            response.set_header("Retry-After", "3600");
+            response.set_content("slow down", "text/html");
+            return;
+        }
+        response.set_content(RssDocument("Busy", {{"B1"}}), "application/xml");
+    });
+    busySite.start();
+    site.serve("/calm", RssDocument("Calm", {{"C1"}}));
+    const std::int32_t busyChannel = addChannel(busySite.url("/feed"));
+    const std::int32_t calmChannel = addChannel(site.url("/calm"));
+    EXPECT_EQ(refresh(), RefreshResult::Success);
+    const std::string stored = ReadFileBytes(folder(busyChannel) / "channel.xml");
+    const SystemTime refreshed = channel(busyChannel).lastRefresh;
+
+    // Asked to wait: the channel keeps its document, its items and its refresh time, and nobody is told.
+    busy = true;
+    makeDue(busyChannel);
+    channel(busyChannel).lastRefresh = refreshed;
+    channel(busyChannel).lastRefresh.year = static_cast<std::uint16_t>(refreshed.year - 1);
+    makeDue(calmChannel);
+    EXPECT_EQ(refresh(), RefreshResult::Success);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(receiver.failures().empty());
+    EXPECT_EQ(ReadFileBytes(folder(busyChannel) / "channel.xml"), stored);
+    EXPECT_EQ(itemTitles(busyChannel), std::vector<std::u16string>{u"B1"});
+    EXPECT_EQ(channel(busyChannel).lastRefresh.year, refreshed.year - 1);
+    EXPECT_EQ(progress.done, 2);
+    const ChannelHttpState state = LoadChannelHttpState(folder(busyChannel));
+    EXPECT_GE(state.retryNotBefore, SecondsNow() + 3590);
+    EXPECT_LE(state.retryNotBefore, SecondsNow() + 3600);
+
+    // Until the time asked for has passed, the channel is skipped like one that is not due.
+    makeDue(busyChannel);
+    makeDue(calmChannel);
+    EXPECT_EQ(refresh(), RefreshResult::Success);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(progress.done, 1);
+    EXPECT_EQ(progress.target, 2);
+
+    // A forced refresh asks anyway; once the server answers again the wait is forgotten.
+    busy = false;
+    catalogue->refreshRequest = {busyChannel, false, false, true};
+    EXPECT_EQ(refreshChannels(*catalogue, receiver, &progress), RefreshResult::Success);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(LoadChannelHttpState(folder(busyChannel)).retryNotBefore, 0);
 }
 
 } // namespace
