@@ -3,9 +3,12 @@
 # refreshed by `feedVoltaCli refresh` on a fresh catalogue and by `newsboat -x reload` on a fresh cache,
 # taking turns, first with "Load images while refreshing" off on feeds without pictures, then with it on
 # on feeds whose every item shows one picture of a few KB (newsboat fetches no pictures; it reads the same
-# feeds). Prints the median wall time and peak memory of each program. Run by hand; it takes a few
-# minutes.
-#   bench/run_refresh_bench.sh [--runs N] [--channels N] [--items N]
+# feeds). Prints the median wall time and peak memory of each program. Then the latency case: the same
+# channels from a server of the bench's own (latency_server.py) that answers every request after 100 ms,
+# each channel on a host of its own, as far sites do: a fresh catalogue, then a second refresh with
+# nothing changed, by `feedVoltaCli refresh` and by `newsboat -x reload` with reload-threads 1 and 8,
+# median of 3. Run by hand; it takes a few minutes.
+#   bench/run_refresh_bench.sh [--runs N] [--channels N] [--items N] [--latency-only]
 # FEEDVOLTA_BUILD_DIR chooses the build folder (build/ by default; a Release build is made there).
 # Everything else (nginx's prefix, the site, the catalogues, newsboat's files) lives in a temporary
 # folder that is removed at the end.
@@ -15,9 +18,19 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 runs=5
 channels=200
 items=100
+latency_runs=3
+latency_only=0
 source bench/count-options.sh
 source scripts/lib/local-processes.sh
-parse_count_options "$@"
+count_options=()
+for argument in "$@"; do
+    if [[ "$argument" == --latency-only ]]; then
+        latency_only=1
+    else
+        count_options+=("$argument")
+    fi
+done
+parse_count_options "${count_options[@]}"
 
 scripts/ensure-packages.sh
 build="${FEEDVOLTA_BUILD_DIR:-build}"
@@ -41,7 +54,8 @@ stop_nginx() {
         done
     fi
 }
-trap 'stop_nginx; rm -rf "$work"' EXIT
+latency_pid=""
+trap 'stop_nginx; [[ -n "$latency_pid" ]] && kill "$latency_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 # nginx with its prefix, configuration, logs and temporary files in the work folder, nothing written
 # elsewhere. A port taken between choosing and binding it is chosen again.
@@ -148,7 +162,9 @@ median() {
     cut -d ' ' -f "$2" "$1" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-for phase in "feeds 0" "feeds-pics 1"; do
+phases=("feeds 0" "feeds-pics 1")
+((latency_only)) && phases=()
+for phase in "${phases[@]}"; do
     read -r feeds load_images <<<"$phase"
     for run in $(seq "$runs"); do
         echo "pictures $([[ $load_images == 1 ]] && echo on || echo off), run $run of $runs"
@@ -157,12 +173,91 @@ for phase in "feeds 0" "feeds-pics 1"; do
     done
 done
 
-echo
-echo "Refresh of $channels channels x $items items from nginx on 127.0.0.1, median of $runs runs"
-printf '%-13s %-24s %10s %18s\n' "pictures" "program" "wall (s)" "peak memory (MB)"
 # seconds FILE, megabytes FILE: the medians of a program's figures.
 seconds() { median "$1" 1 | awk '{ print $1 / 1000 }'; }
 megabytes() { median "$1" 2 | awk '{ print $1 / 1024 }'; }
+
+# The latency case: every channel on a loopback address of its own (127.1.X.Y), all answering after
+# 100 ms.
+python3 bench/latency_server.py "$work/site" --hosts "$channels" --delay 0.1 >"$work/latency.port" &
+latency_pid=$!
+for _ in $(seq 600); do
+    [[ -s "$work/latency.port" ]] && break
+    sleep 0.1
+done
+latency_port="$(cat "$work/latency.port")"
+if [[ -z "$latency_port" ]]; then
+    echo "error: the latency server did not start" >&2
+    exit 1
+fi
+python3 - "$work/site" "$channels" "$latency_port" <<'PYTHON'
+import sys
+from pathlib import Path
+site, channels, port = Path(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+urls = [f"http://127.1.{n // 250}.{1 + n % 250}:{port}/feeds/{n}.xml" for n in range(channels)]
+outlines = "".join(f'<outline type="rss" text="Bench {n}" xmlUrl="{u}"/>\n' for n, u in enumerate(urls))
+(site / "latency.opml").write_text('<?xml version="1.0" encoding="UTF-8"?>\n<opml version="1.0">\n'
+                                   f"<head><title>Latency</title></head>\n<body>\n{outlines}</body>\n</opml>\n")
+(site / "urls-latency").write_text("".join(u + "\n" for u in urls))
+PYTHON
+
+# latency_ours: a fresh catalogue refreshed, then refreshed again with nothing changed.
+latency_ours() {
+    local root="$work/root"
+    rm -rf "$root"
+    "$cli" import "$work/site/latency.opml" --root "$root" >/dev/null
+    "$cli" set load_images 0 --root "$root" >/dev/null
+    measure "$work/latency-ours-fresh" "$cli" refresh --root "$root"
+    local folders="$root/Program Files/Lumvaleworks/feedVolta/Channels"
+    check "channels refreshed at latency" "$channels" "$(find "$folders" -name items_info.dt | wc -l)"
+    check "favicons stored at latency" "$channels" "$(find "$folders" -name favicon.ico | wc -l)"
+    measure "$work/latency-ours-again" "$cli" refresh --force --root "$root"
+    check "items of channel 0 at latency" "$items" "$("$cli" items 0 --json --root "$root" | wc -l)"
+    rm -rf "$root"
+}
+
+# latency_newsboat THREADS: a fresh cache reloaded, then reloaded again with nothing changed.
+latency_newsboat() {
+    local threads="$1" folder="$work/newsboat"
+    rm -rf "$folder"
+    mkdir -p "$folder/home"
+    cp "$work/site/urls-latency" "$folder/urls"
+    echo "reload-threads $threads" >"$folder/config"
+    local again
+    for again in fresh again; do
+        measure "$work/latency-newsboat-$threads-$again" env HOME="$folder/home" \
+            newsboat -x reload -u "$folder/urls" -c "$folder/cache.db" -C "$folder/config"
+    done
+    check "items in newsboat's cache at latency" "$((channels * items))" \
+        "$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from rss_item").fetchone()[0])' "$folder/cache.db")"
+    rm -rf "$folder"
+}
+
+for run in $(seq "$latency_runs"); do
+    echo "latency 100 ms, run $run of $latency_runs"
+    latency_ours
+    latency_newsboat 1
+    latency_newsboat 8
+done
+
+echo
+echo "Refresh of $channels channels x $items items, each on a host of its own answering after 100 ms,"
+echo "median of $latency_runs runs"
+printf '%-34s %12s %12s %18s\n' "program" "fresh (s)" "again (s)" "peak memory (MB)"
+for program in ours newsboat-1 newsboat-8; do
+    case "$program" in
+    ours) label="feedVoltaCli refresh" ;;
+    newsboat-1) label="newsboat -x reload, 1 thread" ;;
+    newsboat-8) label="newsboat -x reload, 8 threads" ;;
+    esac
+    printf '%-34s %12.2f %12.2f %18.1f\n' "$label" "$(seconds "$work/latency-$program-fresh")" \
+        "$(seconds "$work/latency-$program-again")" "$(megabytes "$work/latency-$program-fresh")"
+done
+((latency_only)) && exit 0
+
+echo
+echo "Refresh of $channels channels x $items items from nginx on 127.0.0.1, median of $runs runs"
+printf '%-13s %-24s %10s %18s\n' "pictures" "program" "wall (s)" "peak memory (MB)"
 for phase in "feeds off" "feeds-pics on"; do
     read -r feeds pictures <<<"$phase"
     ours_s="$(seconds "$work/figures-ours-$feeds")"
