@@ -19,10 +19,8 @@ AboutBox::AboutBox(QWidget* owner, const QIcon& icon, const DisplayMetrics& metr
     // What the box says, for screen readers.
     setAccessibleDescription(kVersionText + QStringLiteral(", ") + kBuildText + QStringLiteral(". Uses ") +
                              libraries_.join(QStringLiteral("; ")));
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setAccessibleName(ok_->text());
+    ok_ = createButton(QStringLiteral("OK"), 55);
     ok_->setDefault(true);
-    ok_->resize(S(55), S(18));
     connect(ok_, &QPushButton::clicked, this, [this] { done(0); });
 }
 

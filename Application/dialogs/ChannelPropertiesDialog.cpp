@@ -58,10 +58,8 @@ ChannelPropertiesDialog::ChannelPropertiesDialog(QWidget* owner, const ChannelRe
     units_->setAccessibleDescription(units_->accessibleName());
     units_->addItems({QStringLiteral("  Minute(s)"), QStringLiteral("  Hour(s)"), QStringLiteral("  Day(s)")});
     units_->setGeometry(S(155), S(75), S(75), S(20));
-    default_ = new QPushButton(QStringLiteral("Default"), this);
-    default_->setAccessibleName(default_->text());
-    default_->setAutoDefault(false);
-    default_->setGeometry(S(175), S(100), S(55), S(20));
+    default_ = createButton(QStringLiteral("Default"), 55, 20);
+    default_->move(S(175), S(100));
     showInterval(channel.refreshInterval);
     shownInterval_ = enteredInterval();
 
@@ -79,13 +77,8 @@ ChannelPropertiesDialog::ChannelPropertiesDialog(QWidget* owner, const ChannelRe
         EditFieldMenu::attach(field);
     EditFieldMenu::attach(address_, address_->maxLength());
 
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    for (QPushButton* button : {ok_, cancel_}) {
-        button->setAccessibleName(button->text());
-        button->setAutoDefault(false);
-        button->resize(S(55), S(18));
-    }
+    ok_ = createButton(QStringLiteral("OK"), 55);
+    cancel_ = createButton(QStringLiteral("Cancel"), 55);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &ChannelPropertiesDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, [this] { done(0); });

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
 
@@ -60,6 +61,14 @@ void DialogFrame::fitText(QAbstractButton* button) const {
     while (font.pixelSize() > minimum && QFontMetrics(font).horizontalAdvance(button->text()) > room)
         font.setPixelSize(font.pixelSize() - 1);
     button->setFont(font);
+}
+
+QPushButton* DialogFrame::createButton(const QString& text, int width, int height) {
+    auto* button = new QPushButton(text, this);
+    button->setAccessibleName(text);
+    button->setAutoDefault(false);
+    button->resize(S(width), S(height));
+    return button;
 }
 
 QTabBar* DialogFrame::createTabs(const QStringList& pages) {

@@ -10,6 +10,7 @@
 
 class QAbstractButton;
 class QPainter;
+class QPushButton;
 class QTabBar;
 
 namespace fv::ui {
@@ -57,6 +58,9 @@ class DialogFrame : public QDialog {
     // In a face wider than Tahoma, a button text that does not fit the button's width gets a smaller size
     // of the face (down to three quarters), so that it reads whole.
     void fitText(QAbstractButton* button) const;
+    // A push button of the dialog: named for screen readers by its text, width x height (before Scale),
+    // and never pressed by Return unless made the default.
+    QPushButton* createButton(const QString& text, int width, int height = 18);
     // The pages' tabs along the bottom, each as wide as its text, all within the narrowest screen.
     QTabBar* createTabs(const QStringList& pages);
     // A label text at (x, y) in the control font, black.

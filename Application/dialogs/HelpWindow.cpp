@@ -42,9 +42,7 @@ HelpWindow::HelpWindow(QWidget* owner, const DisplayMetrics& metrics, const QFon
     browser_->setAccessibleName(QStringLiteral("Help"));
     browser_->setOpenExternalLinks(true);
     browser_->document()->setIndentWidth(S(16)); // lists indented for a narrow screen
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setAccessibleName(ok_->text());
-    ok_->resize(S(55), S(18));
+    ok_ = createButton(QStringLiteral("OK"), 55);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, [this] { done(0); });
     if (!documentPath.isEmpty()) {

@@ -61,10 +61,8 @@ NewChannelWizard::NewChannelWizard(QWidget* owner, ChannelCatalogue& catalogue, 
     : DialogFrame(owner, metrics, font, QStringLiteral("New Channel Wizard")), catalogue_(catalogue),
       groupId_(groupId), importOpml_(std::move(importOpml)) {
     const auto button = [this](const QString& label, int x, int y, int width) {
-        auto* push = new QPushButton(label, this);
-        push->setAccessibleName(label);
-        push->setAutoDefault(false);
-        push->setGeometry(S(x), S(y), S(width), S(18));
+        QPushButton* push = createButton(label, width);
+        push->move(S(x), S(y));
         return push;
     };
     cancel_ = button(QStringLiteral("Cancel"), 55, 240, 55);

@@ -45,15 +45,10 @@ OpmlChecklistDialog::OpmlChecklistDialog(QWidget* owner, ChannelCatalogue& catal
     // Groups stay open: their channels are always in view.
     tree_->setItemsExpandable(false);
     tree_->setRootIsDecorated(false);
-    selectAll_ = new QPushButton(QStringLiteral("Select All"), this);
-    unselectAll_ = new QPushButton(QStringLiteral("Unselect All"), this);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    for (QPushButton* button : {selectAll_, unselectAll_, ok_, cancel_}) {
-        button->setAccessibleName(button->text());
-        button->setAutoDefault(false);
-        button->resize(S(72), S(20));
-    }
+    selectAll_ = createButton(QStringLiteral("Select All"), 72, 20);
+    unselectAll_ = createButton(QStringLiteral("Unselect All"), 72, 20);
+    ok_ = createButton(QStringLiteral("OK"), 72, 20);
+    cancel_ = createButton(QStringLiteral("Cancel"), 72, 20);
     connect(selectAll_, &QPushButton::clicked, this, [this] { checkAll(true); });
     connect(unselectAll_, &QPushButton::clicked, this, [this] { checkAll(false); });
     connect(ok_, &QPushButton::clicked, this, [this] {

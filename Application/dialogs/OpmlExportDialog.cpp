@@ -35,13 +35,8 @@ OpmlExportDialog::OpmlExportDialog(QWidget* owner, const ChannelCatalogue& catal
     for (const std::u16string& card : ListStorageCardNames())
         locations_->addItem(QLatin1Char(' ') + QString::fromStdU16String(card), QString::fromStdU16String(card));
     locations_->setCurrentIndex(0);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    for (QPushButton* button : {ok_, cancel_}) {
-        button->setAccessibleName(button->text());
-        button->setAutoDefault(false);
-        button->resize(S(55), S(18));
-    }
+    ok_ = createButton(QStringLiteral("OK"), 55);
+    cancel_ = createButton(QStringLiteral("Cancel"), 55);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, [this] { exportFile(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { done(0); });

@@ -39,20 +39,14 @@ OpmlFileSearchDialog::OpmlFileSearchDialog(QWidget* owner, ChannelCatalogue& cat
     locations_->addItem(QStringLiteral("All Directory"));
     for (const std::u16string& card : ListStorageCardNames())
         locations_->addItem(QString::fromStdU16String(card));
-    search_ = new QPushButton(QStringLiteral("Search"), this);
-    search_->setGeometry(S(165), S(32), S(70), S(20));
+    search_ = createButton(QStringLiteral("Search"), 70, 20);
+    search_->move(S(165), S(32));
     files_ = new QListWidget(this);
     files_->setAccessibleName(QStringLiteral("OPML files"));
     files_->setGeometry(S(5), S(58), S(230), S(200));
     files_->setSelectionMode(QAbstractItemView::SingleSelection);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    for (QPushButton* button : {search_, ok_, cancel_}) {
-        button->setAccessibleName(button->text());
-        button->setAutoDefault(false);
-    }
-    ok_->resize(S(55), S(18));
-    cancel_->resize(S(55), S(18));
+    ok_ = createButton(QStringLiteral("OK"), 55);
+    cancel_ = createButton(QStringLiteral("Cancel"), 55);
     connect(search_, &QPushButton::clicked, this, [this] { search(); });
     connect(files_, &QListWidget::itemActivated, this, [this] { openSelected(); });
     connect(ok_, &QPushButton::clicked, this, [this] { openSelected(); });

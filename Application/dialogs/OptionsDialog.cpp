@@ -149,19 +149,14 @@ OptionsDialog::OptionsDialog(QWidget* owner, AppSettings& settings, int firstPag
     lines_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lines_->setAccessibleName(QStringLiteral("Checked items appear on the Today Plugin:"));
-    up_ = new QPushButton(QStringLiteral("Up"), this);
-    down_ = new QPushButton(QStringLiteral("Down"), this);
+    up_ = createButton(QStringLiteral("Up"), 55);
+    down_ = createButton(QStringLiteral("Down"), 55);
     fonts_ = List(QStringLiteral("Font Type:"), {QStringLiteral("  Normal"), QStringLiteral("  Bold")}, this);
     fonts_->setCurrentIndex(todayConfig_.bold != 0 ? 1 : 0);
     fillTodayLines();
 
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    for (QPushButton* button : {up_, down_, ok_, cancel_}) {
-        button->setAccessibleName(button->text());
-        button->setAutoDefault(false);
-        button->resize(S(55), S(18));
-    }
+    ok_ = createButton(QStringLiteral("OK"), 55);
+    cancel_ = createButton(QStringLiteral("Cancel"), 55);
     ok_->setDefault(true);
 
     connect(markRead_, &QCheckBox::toggled, delay_, &QWidget::setEnabled);
