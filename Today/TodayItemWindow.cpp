@@ -4,6 +4,7 @@
 #include "ipc/LocalSocketLine.h"
 #include "net/AutoUpdateSchedule.h"
 #include "net/Connection.h"
+#include "qtipc/LineRequestServer.h"
 #include "process/InstalledPrograms.h"
 #include "store/ItemFileFormat.h"
 #include "bytes/LittleEndian.h"
@@ -20,7 +21,6 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLocalServer>
-#include <QLocalSocket>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -111,22 +111,10 @@ void TodayItemWindow::listen() {
     if (!endpoint_->listen(path))
         return;
     WriteTodayItemEndpoint(path.toStdString());
-    connect(endpoint_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = endpoint_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > kMaxRequestLength)
-                        socket->abort();
-                    return;
-                }
-                const QString request = QString::fromUtf8(socket->readLine(kMaxRequestLength)).trimmed();
-                if (request == QStringLiteral("command %1").arg(kTodayItemReloadCommand))
-                    reload();
-                socket->write("0\n");
-                socket->disconnectFromServer();
-            });
-        }
+    ServeLineRequests(*endpoint_, kMaxRequestLength, [this](const QByteArray& line) {
+        if (line.trimmed() == QByteArray("command ") + QByteArray::number(kTodayItemReloadCommand))
+            reload();
+        return QByteArray("0");
     });
 }
 

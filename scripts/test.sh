@@ -25,8 +25,9 @@ export QT_QPA_PLATFORM=offscreen
 
 check_layers() {
     local found
-    # The platform's own programs (notification service, Today host) are programs like the window.
-    found="$(grep -rnE --exclude-dir=notifyservice --exclude-dir=todayhost \
+    # The platform's own programs (notification service, Today host) are programs like the window; qtipc
+    # serves their local sockets and the window's.
+    found="$(grep -rnE --exclude-dir=notifyservice --exclude-dir=todayhost --exclude-dir=qtipc \
         '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](Q[A-Za-z0-9]+|Qt[A-Za-z0-9]*/[^>"]*)[>"]' \
         Platform Application/store Application/feed Application/net Cli || true)"
     if [[ -n "$found" ]]; then

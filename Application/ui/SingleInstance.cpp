@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "qtipc/LineRequestServer.h"
+
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -53,35 +55,23 @@ bool SingleInstance::listen() {
         error_ = server_->errorString();
         return false;
     }
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection())
-            serve(socket);
-    });
+    ServeLineRequests(*server_, kMaxRequestLength,
+                      [this](const QByteArray& line) { return answer(QString::fromUtf8(line)); });
     return true;
 }
 
-void SingleInstance::serve(QLocalSocket* socket) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-        if (!socket->canReadLine()) {
-            if (socket->bytesAvailable() > kMaxRequestLength)
-                socket->abort();
-            return;
-        }
-        const QString request = QString::fromUtf8(socket->readLine(kMaxRequestLength)).chopped(1);
-        int answer = 0;
-        if (request.startsWith(kWordRequest)) {
-            if (wordReceived)
-                wordReceived(request.mid(kWordRequest.size()));
-        } else if (request.startsWith(kCommandRequest)) {
-            bool number = false;
-            const int command = request.mid(kCommandRequest.size()).toInt(&number);
-            if (number && commandReceived)
-                answer = commandReceived(command);
-        }
-        socket->write(QByteArray::number(answer) + '\n');
-        socket->disconnectFromServer();
-    });
+QByteArray SingleInstance::answer(const QString& request) {
+    int answer = 0;
+    if (request.startsWith(kWordRequest)) {
+        if (wordReceived)
+            wordReceived(request.mid(kWordRequest.size()));
+    } else if (request.startsWith(kCommandRequest)) {
+        bool number = false;
+        const int command = request.mid(kCommandRequest.size()).toInt(&number);
+        if (number && commandReceived)
+            answer = commandReceived(command);
+    }
+    return QByteArray::number(answer);
 }
 
 } // namespace fv::ui

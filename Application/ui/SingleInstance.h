@@ -7,7 +7,6 @@
 #include <optional>
 
 class QLocalServer;
-class QLocalSocket;
 
 namespace fv::ui {
 
@@ -38,7 +37,8 @@ class SingleInstance : public QObject {
     std::function<int(int command)> commandReceived;
 
   private:
-    void serve(QLocalSocket* socket);
+    // The answer to one request line of another program.
+    QByteArray answer(const QString& request);
 
     QString name_;
     QLocalServer* server_ = nullptr;

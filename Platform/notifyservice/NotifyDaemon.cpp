@@ -3,12 +3,12 @@
 #include "DeviceRoot.h"
 #include "connection/PowerSupply.h"
 #include "notify/NotificationService.h"
+#include "qtipc/LineRequestServer.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QLocalServer>
-#include <QLocalSocket>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cstdio>
@@ -98,23 +98,13 @@ bool NotifyDaemon::start() {
         Log("cannot listen on " + socketPath.toStdString() + ": " + server_->errorString().toStdString());
         return false;
     }
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > kMaxRequestLength)
-                        socket->abort();
-                    return;
-                }
-                // Whatever the request, the database is looked at again: nothing else is taken.
-                socket->readLine(kMaxRequestLength);
-                socket->write("0\n");
-                socket->disconnectFromServer();
-                runDue();
-                arm();
-            });
-        }
+    ServeLineRequests(*server_, kMaxRequestLength, [this](const QByteArray&) {
+        // Whatever the request, the database is looked at again, once the asking program has its answer.
+        QTimer::singleShot(0, this, [this] {
+            runDue();
+            arm();
+        });
+        return QByteArray("0");
     });
 
     Log("serving " + DeviceRoot().string() +
