@@ -3,6 +3,7 @@
 #include "store/Catalogue.h"
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueOrder.h"
+#include "store/StorageLocation.h"
 
 
 namespace fv {
@@ -21,15 +22,16 @@ void OpmlImportReport::count(OpmlImportOutcome outcome) {
     }
 }
 
-OpmlImportOutcome ImportOpmlEntry(ChannelCatalogue& catalogue, std::u16string_view groupName,
-                                  std::u16string_view title, std::u16string_view address) {
+OpmlImportOutcome ImportOpmlEntry(ChannelCatalogue& catalogue, const std::filesystem::path& channelsFolder,
+                                  std::u16string_view groupName, std::u16string_view title,
+                                  std::u16string_view address) {
     if (address.empty())
         return OpmlImportOutcome::WithoutAddress;
     // Compared as it would be stored, so that importing the same list twice adds nothing twice.
     CatalogueLock lock(catalogue.structureLock);
     if (ChannelIndexOfAddress(catalogue, address) >= 0)
         return OpmlImportOutcome::AlreadySubscribed;
-    AddImportedChannel(catalogue, groupName, title, address);
+    AddImportedChannel(catalogue, channelsFolder, groupName, title, address);
     return OpmlImportOutcome::Added;
 }
 
@@ -41,8 +43,9 @@ OpmlImportReport ImportOpmlEntries(ChannelCatalogue& catalogue, const OpmlEntryL
         RestoreCustomOrder(catalogue);
     OpmlImportReport report;
     report.withoutAddress = skippedByReader.withoutFeedAddress;
+    const std::filesystem::path channelsFolder = ChannelsFolderPath();
     for (const OpmlEntry& entry : entries)
-        report.count(ImportOpmlEntry(catalogue, entry.groupName, entry.title, entry.address));
+        report.count(ImportOpmlEntry(catalogue, channelsFolder, entry.groupName, entry.title, entry.address));
     if (nameOrder)
         ApplyNameOrder(catalogue);
     return report;

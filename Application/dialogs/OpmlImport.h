@@ -2,6 +2,7 @@
 
 #include "feed/OpmlReader.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,11 @@ struct OpmlImportReport {
 // Adds one entry of a subscription list, its address as the OPML reader gives it (references decoded
 // once already): an empty address, or one that a channel of the catalogue has already (exactly), is
 // skipped; otherwise the channel is added unrefreshed by group name (empty for none), title and address.
-// The caller suspends the name order around the import.
-OpmlImportOutcome ImportOpmlEntry(ChannelCatalogue& catalogue, std::u16string_view groupName,
-                                  std::u16string_view title, std::u16string_view address);
+// The caller suspends the name order around the import and finds the channels folder (ChannelsFolderPath())
+// once for the whole list.
+OpmlImportOutcome ImportOpmlEntry(ChannelCatalogue& catalogue, const std::filesystem::path& channelsFolder,
+                                  std::u16string_view groupName, std::u16string_view title,
+                                  std::u16string_view address);
 
 // Adds every entry of the list, grouped as in the list, and keeps the order in force: the channels are
 // appended in the custom order and, while the name order is applied, shown at their name positions. The

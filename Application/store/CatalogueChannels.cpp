@@ -17,11 +17,11 @@ bool IsChannelIndex(const ChannelCatalogue& catalogue, std::int32_t index) {
 // A new record at the end of the list, in a folder of its own: its name is neither another channel's
 // nor that of anything on disk, so no leftover files can haunt it and no folder is cleared for it. The
 // channel stands last in the custom order too, so while the name order is applied it gets the last
-// custom position.
-ChannelRecord& AppendChannel(ChannelCatalogue& catalogue) {
+// custom position. channelsFolder: ChannelsFolderPath().
+ChannelRecord& AppendChannel(ChannelCatalogue& catalogue, const std::filesystem::path& channelsFolder) {
     ChannelRecord record;
     InitChannelRecord(record);
-    record.folderName = NewChannelFolderName(catalogue.channels, catalogue.nextFolderNumber);
+    record.folderName = NewChannelFolderName(catalogue.channels, channelsFolder, catalogue.nextFolderNumber);
     ++catalogue.nextFolderNumber;
     if (catalogue.channelPermutation)
         catalogue.channelPermutation->push_back(ChannelCount(catalogue));
@@ -37,7 +37,7 @@ int AddChannel(ChannelCatalogue& catalogue, std::u16string_view address, std::in
     const bool nameOrder = IsNameOrderApplied(catalogue);
     if (nameOrder)
         RestoreCustomOrder(catalogue);
-    ChannelRecord& channel = AppendChannel(catalogue);
+    ChannelRecord& channel = AppendChannel(catalogue, ChannelsFolderPath());
     channel.url = CapText(address, kUrlCapacity);
     channel.groupId = groupId;
     channel.title = CapText(address, kTitleCapacity);
@@ -56,14 +56,19 @@ int AddChannel(ChannelCatalogue& catalogue, std::u16string_view address, std::in
     return result;
 }
 
-void AddImportedChannel(ChannelCatalogue& catalogue, std::u16string_view groupName, std::u16string_view title,
-                        std::u16string_view address) {
+void AddImportedChannel(ChannelCatalogue& catalogue, const std::filesystem::path& channelsFolder,
+                        std::u16string_view groupName, std::u16string_view title, std::u16string_view address) {
     CatalogueLock lock(catalogue.structureLock);
     const std::int32_t groupId = groupName.empty() ? 0 : FindOrAddGroup(catalogue, groupName);
-    ChannelRecord& channel = AppendChannel(catalogue);
+    ChannelRecord& channel = AppendChannel(catalogue, channelsFolder);
     channel.groupId = groupId;
     channel.title = CapText(title, kTitleCapacity);
     channel.url = CapText(address, kUrlCapacity);
+}
+
+void AddImportedChannel(ChannelCatalogue& catalogue, std::u16string_view groupName, std::u16string_view title,
+                        std::u16string_view address) {
+    AddImportedChannel(catalogue, ChannelsFolderPath(), groupName, title, address);
 }
 
 void RenameChannel(ChannelCatalogue& catalogue, std::int32_t groupPosition, std::int32_t childPosition,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,11 @@ int AddChannel(ChannelCatalogue& catalogue, std::u16string_view address, std::in
 
 // Appends a channel read from a subscription list: in the group of that name (created at the end when
 // missing; none for an empty name), all read, never refreshed, with the title and address cut to their
-// fields, in a folder of its own (a name nothing on disk has).
+// fields, in a folder of its own (a name nothing on disk has) under channelsFolder (ChannelsFolderPath(),
+// found once for a whole list).
+void AddImportedChannel(ChannelCatalogue& catalogue, const std::filesystem::path& channelsFolder,
+                        std::u16string_view groupName, std::u16string_view title, std::u16string_view address);
+// The same for one channel alone, which finds the channels folder itself.
 void AddImportedChannel(ChannelCatalogue& catalogue, std::u16string_view groupName, std::u16string_view title,
                         std::u16string_view address);
 

@@ -289,13 +289,17 @@ bool DeleteChannelFolder(std::u16string_view folderName) {
     return true;
 }
 
-std::u16string NewChannelFolderName(const std::vector<ChannelRecord>& channels) {
-    std::int32_t number = 1;
-    return NewChannelFolderName(channels, number);
+fs::path ChannelsFolderPath() {
+    return ToHostPath(GetContentLocation() + std::u16string(kChannelsFolder));
 }
 
-std::u16string NewChannelFolderName(const std::vector<ChannelRecord>& channels, std::int32_t& number) {
-    const fs::path channelsFolder = ToHostPath(GetContentLocation() + std::u16string(kChannelsFolder));
+std::u16string NewChannelFolderName(const std::vector<ChannelRecord>& channels) {
+    std::int32_t number = 1;
+    return NewChannelFolderName(channels, ChannelsFolderPath(), number);
+}
+
+std::u16string NewChannelFolderName(const std::vector<ChannelRecord>& channels, const fs::path& channelsFolder,
+                                    std::int32_t& number) {
     for (number = std::max(number, std::int32_t{1});; ++number) {
         const std::u16string name = u"channel" + utf8Decode(std::to_string(number));
         const bool used = std::any_of(channels.begin(), channels.end(), [&](const ChannelRecord& channel) {

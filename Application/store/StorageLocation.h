@@ -3,6 +3,7 @@
 #include "ChannelRecords.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ std::u16string GetInstallDir();
 // The folder that holds "\Channels": the recorded content location when it is usable, otherwise the
 // installation folder, which is then recorded. The folder exists afterwards.
 std::u16string GetContentLocation();
+
+// "\Channels" of the content location as a host path (GetContentLocation, so asked of the registry).
+std::filesystem::path ChannelsFolderPath();
 
 // Makes the installation folder the content location and records it.
 std::u16string ResetContentLocation();
@@ -60,9 +64,11 @@ bool DeleteChannelFolder(std::u16string_view folderName);
 // The first of "channel1", "channel2", ... that no channel has as its folder name and that names nothing
 // under "\Channels" yet: a new channel never takes over a folder found on disk, whoever left it there.
 std::u16string NewChannelFolderName(const std::vector<ChannelRecord>& channels);
-// The same, searched from "channel" + number on; number receives the number of the name given. A caller
-// adding many channels keeps the number to go on from, as every name below it is taken.
-std::u16string NewChannelFolderName(const std::vector<ChannelRecord>& channels, std::int32_t& number);
+// The same, under the given channels folder (ChannelsFolderPath()), searched from "channel" + number on;
+// number receives the number of the name given. A caller adding many channels keeps the number to go on
+// from, as every name below it is taken, and finds the channels folder once.
+std::u16string NewChannelFolderName(const std::vector<ChannelRecord>& channels,
+                                    const std::filesystem::path& channelsFolder, std::int32_t& number);
 
 // The path up to and including its last backslash; "\" when it has none.
 std::u16string FolderOfPath(std::u16string_view path);

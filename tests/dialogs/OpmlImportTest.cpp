@@ -6,6 +6,7 @@
 #include "store/Catalogue.h"
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueOrder.h"
+#include "store/StorageLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,14 @@ class OpmlImportTest : public DeviceRootFixture {
 TEST_F(OpmlImportTest, SkipsEmptyAndKnownAddressesAndDecodesNothingAgain) {
     AddImportedChannel(catalogue, u"", u"known", u"http://example.com/?a=1&b=2");
 
-    EXPECT_EQ(ImportOpmlEntry(catalogue, u"", u"same", u"http://example.com/?a=1&b=2"),
+    EXPECT_EQ(ImportOpmlEntry(catalogue, ChannelsFolderPath(), u"", u"same", u"http://example.com/?a=1&b=2"),
               OpmlImportOutcome::AlreadySubscribed);
-    EXPECT_EQ(ImportOpmlEntry(catalogue, u"", u"empty", u""), OpmlImportOutcome::WithoutAddress);
-    EXPECT_EQ(ImportOpmlEntry(catalogue, u"News", u"new", u"http://example.com/?a=1&amp;c=&lt;3&gt;"),
+    EXPECT_EQ(ImportOpmlEntry(catalogue, ChannelsFolderPath(), u"", u"empty", u""), OpmlImportOutcome::WithoutAddress);
+    EXPECT_EQ(ImportOpmlEntry(catalogue, ChannelsFolderPath(), u"News", u"new", u"http://example.com/?a=1&amp;c=&lt;3&gt;"),
               OpmlImportOutcome::Added);
-    EXPECT_EQ(ImportOpmlEntry(catalogue, u"Other", u"again", u"http://example.com/?a=1&amp;c=&lt;3&gt;"),
+    EXPECT_EQ(ImportOpmlEntry(catalogue, ChannelsFolderPath(), u"Other", u"again", u"http://example.com/?a=1&amp;c=&lt;3&gt;"),
               OpmlImportOutcome::AlreadySubscribed);
-    EXPECT_EQ(ImportOpmlEntry(catalogue, u"", u"other", u"http://example.com/?a=1&c=<3>"),
+    EXPECT_EQ(ImportOpmlEntry(catalogue, ChannelsFolderPath(), u"", u"other", u"http://example.com/?a=1&c=<3>"),
               OpmlImportOutcome::Added);
 
     ASSERT_EQ(catalogue.channels.size(), 3u);
@@ -48,8 +49,8 @@ TEST_F(OpmlImportTest, SkipsEmptyAndKnownAddressesAndDecodesNothingAgain) {
 
 TEST_F(OpmlImportTest, AnOverlongAddressIsKnownByItsStoredPart) {
     const std::u16string address = u"http://example.com/" + std::u16string(2000, u'a');
-    EXPECT_EQ(ImportOpmlEntry(catalogue, u"", u"long", address), OpmlImportOutcome::Added);
-    EXPECT_EQ(ImportOpmlEntry(catalogue, u"", u"long", address), OpmlImportOutcome::AlreadySubscribed);
+    EXPECT_EQ(ImportOpmlEntry(catalogue, ChannelsFolderPath(), u"", u"long", address), OpmlImportOutcome::Added);
+    EXPECT_EQ(ImportOpmlEntry(catalogue, ChannelsFolderPath(), u"", u"long", address), OpmlImportOutcome::AlreadySubscribed);
     EXPECT_EQ(catalogue.channels[0].url.size(), kUrlCapacity - 1);
 }
 

@@ -245,7 +245,7 @@ TEST_F(StorageLocationTest, NewFolderNameReusesTheFirstFreeNumber) {
     WriteFileBytes(fv::ToHostPath(fv::GetContentLocation() + u"\\Channels\\channel2"), "a file");
     EXPECT_EQ(fv::NewChannelFolderName(channels), u"channel4");
     std::int32_t number = 7;
-    EXPECT_EQ(fv::NewChannelFolderName(channels, number), u"channel7");
+    EXPECT_EQ(fv::NewChannelFolderName(channels, fv::ChannelsFolderPath(), number), u"channel7");
     EXPECT_EQ(number, 7);
 }
 
