@@ -244,7 +244,7 @@ TEST_F(DeviceRootSafetyTest, ChangesMadeWhileARefreshRunsAreKept) {
     CliProcess set = start({"set", "text_size", "4"}, "set");
     // Both wait for the refresh, which then ends.
     for (int tries = 0; tries < 200; ++tries) {
-        if (Contains(add.errorsSoFar(), "waiting") && Contains(set.errorsSoFar(), "waiting"))
+        if (Contains(add.errors(), "waiting") && Contains(set.errors(), "waiting"))
             break;
         std::this_thread::sleep_for(10ms);
     }

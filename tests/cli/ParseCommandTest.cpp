@@ -1,42 +1,24 @@
 // feedVoltaCli parse over the sample feeds: each tests/fixtures/feeds/NAME.xml is read into a fresh
 // channel folder and the output must equal NAME.expected beside it.
 
+#include "CliProcess.h"
 #include "TempDir.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
-struct RunResult {
-    std::string output;
-    int exitCode = -1;
-};
-
 // Runs the program with the "C" locale, so that displayed dates do not depend on the machine.
-RunResult RunCli(const std::string& arguments) {
-    std::string command = "LC_ALL=C '" FV_CLI_PATH "' " + arguments + " 2>/dev/null";
-    RunResult result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, got);
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string Quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
+RunResult RunCli(std::vector<std::string> args) {
+    setenv("LC_ALL", "C", 1);
+    TempDir scratch;
+    return CliProcess(std::move(args), scratch.path()).wait();
 }
 
 std::filesystem::path FeedsDir() {
@@ -58,10 +40,10 @@ class SampleFeed : public testing::TestWithParam<std::string> {};
 TEST_P(SampleFeed, OutputMatchesExpectedDump) {
     TempDir dir;
     std::filesystem::path feed = FeedsDir() / (GetParam() + ".xml");
-    RunResult run = RunCli("parse " + Quoted(feed) + " --title --folder " + Quoted(dir / "channel1"));
+    RunResult run = RunCli({"parse", feed.string(), "--title", "--folder", (dir / "channel1").string()});
     std::string expected = ReadFileBytes(FeedsDir() / (GetParam() + ".expected"));
-    EXPECT_EQ(run.output, expected);
-    bool accepted = run.output.rfind("{\"reader\":null", 0) != 0;
+    EXPECT_EQ(run.out, expected);
+    bool accepted = run.out.rfind("{\"reader\":null", 0) != 0;
     EXPECT_EQ(run.exitCode, accepted ? 0 : 1);
 }
 
@@ -76,26 +58,26 @@ INSTANTIATE_TEST_SUITE_P(Feeds, SampleFeed, testing::ValuesIn(SampleFeeds()),
 
 TEST(ParseCommand, SecondRefreshOfTheSameDocumentFindsNothingNewAndKeepsReadMarks) {
     TempDir dir;
-    std::string feed = Quoted(FeedsDir() / "rss-utf-8-no-declaration.xml");
-    std::string folder = Quoted(dir / "channel1");
+    const std::string feed = (FeedsDir() / "rss-utf-8-no-declaration.xml").string();
+    const std::string folder = (dir / "channel1").string();
     for (const char* mode : {"1", "2", "3"}) {
         SCOPED_TRACE(mode);
-        RunResult first = RunCli("parse " + feed + " --quiet --mode " + mode + " --folder " + folder);
-        RunResult second = RunCli("parse " + feed + " --quiet --mode " + mode + " --folder " + folder);
+        RunResult first = RunCli({"parse", feed, "--quiet", "--mode", mode, "--folder", folder});
+        RunResult second = RunCli({"parse", feed, "--quiet", "--mode", mode, "--folder", folder});
         EXPECT_EQ(second.exitCode, 0);
-        EXPECT_EQ(second.output, "{\"reader\":\"rss\",\"new\":0,\"unread\":8}\n") << first.output;
+        EXPECT_EQ(second.out, "{\"reader\":\"rss\",\"new\":0,\"unread\":8}\n") << first.out;
     }
 }
 
 TEST(ParseCommand, ExitCodesTellUnreadableFromUnrecognised) {
     TempDir dir;
-    EXPECT_EQ(RunCli("parse " + Quoted(dir / "missing.xml")).exitCode, 2);
-    EXPECT_EQ(RunCli("parse").exitCode, 2);
-    EXPECT_EQ(RunCli("parse x.xml --mode 7").exitCode, 2);
+    EXPECT_EQ(RunCli({"parse", (dir / "missing.xml").string()}).exitCode, 2);
+    EXPECT_EQ(RunCli({"parse"}).exitCode, 2);
+    EXPECT_EQ(RunCli({"parse", "x.xml", "--mode", "7"}).exitCode, 2);
     WriteFileBytes(dir / "plain.txt", "just some text\n");
-    RunResult run = RunCli("parse " + Quoted(dir / "plain.txt") + " --folder " + Quoted(dir / "channel2"));
+    RunResult run = RunCli({"parse", (dir / "plain.txt").string(), "--folder", (dir / "channel2").string()});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, "{\"reader\":null,\"new\":0,\"unread\":0}\n");
+    EXPECT_EQ(run.out, "{\"reader\":null,\"new\":0,\"unread\":0}\n");
 }
 
 } // namespace

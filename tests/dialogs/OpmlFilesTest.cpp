@@ -1,7 +1,7 @@
 #include "dialogs/OpmlFiles.h"
 
-#include "../store/DeviceRootFixture.h"
 #include "DeviceRoot.h"
+#include "DeviceRootFixture.h"
 #include "StorageCards.h"
 
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "dialogs/OpmlImport.h"
 #include "dialogs/OpmlWriter.h"
 
-#include "../store/DeviceRootFixture.h"
+#include "DeviceRootFixture.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueChannels.h"

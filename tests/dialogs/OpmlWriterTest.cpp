@@ -1,6 +1,6 @@
 #include "dialogs/OpmlWriter.h"
 
-#include "../store/DeviceRootFixture.h"
+#include "DeviceRootFixture.h"
 #include "feed/OpmlReader.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"

@@ -1,7 +1,7 @@
 #include "dialogs/ClipboardAddress.h"
 #include "dialogs/SearchAddress.h"
 
-#include "../store/DeviceRootFixture.h"
+#include "DeviceRootFixture.h"
 #include "registry/Registry.h"
 #include "store/StorageLocation.h"
 

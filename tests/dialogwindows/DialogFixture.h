@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../store/DeviceRootFixture.h"
-#include "ModalSteps.h"
 #include "DeviceRoot.h"
+#include "DeviceRootFixture.h"
+#include "ModalSteps.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueStorage.h"

@@ -1,12 +1,12 @@
 // The automatic refresh schedule: the three notifications, notif.conf, and the time arithmetic.
 
-#include "../store/DeviceRootFixture.h"
 #include "DeviceRoot.h"
+#include "DeviceRootFixture.h"
 #include "MakeTime.h"
 #include "TempDir.h"
+#include "bytes/LittleEndian.h"
 #include "net/AutoUpdateSchedule.h"
 #include "notify/UserNotifications.h"
-#include "bytes/LittleEndian.h"
 #include "registry/Registry.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "net/Connection.h"
 
-#include "../store/DeviceRootFixture.h"
+#include "DeviceRootFixture.h"
 #include "LocalServer.h"
 #include "registry/Registry.h"
 #include "store/StorageLocation.h"

@@ -1,4 +1,4 @@
-#include "../store/DeviceRootFixture.h"
+#include "DeviceRootFixture.h"
 #include "LocalServer.h"
 #include "TinyProxy.h"
 #include "net/Connection.h"

@@ -2,8 +2,8 @@
 
 #include "net/RefreshChannels.h"
 
-#include "../store/DeviceRootFixture.h"
 #include "DeviceRoot.h"
+#include "DeviceRootFixture.h"
 #include "RefreshFeedSite.h"
 #include "TinyProxy.h"
 #include "net/ChannelHttpState.h"

@@ -1,7 +1,7 @@
 // The notification service as the system runs it: a real feedVoltaNotify on a private device root,
 // starting the real launcher, with its clock moved instead of waiting.
 
-#include "../platform/DeviceRootFixture.h"
+#include "DeviceRootFixture.h"
 #include "ProgramProcess.h"
 #include "notify/UserNotifications.h"
 

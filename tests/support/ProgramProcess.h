@@ -17,6 +17,13 @@
 
 extern char** environ;
 
+// What a program that has ended wrote, and how it ended.
+struct RunResult {
+    std::string out;
+    std::string err;
+    int exitCode = -1; // -1 when it did not end by itself
+};
+
 class ProgramProcess {
   public:
     // Starts program with the arguments; stdout and stderr go to name.stdout and name.stderr of scratch.
@@ -39,6 +46,10 @@ class ProgramProcess {
     }
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
+    ProgramProcess(ProgramProcess&& other) noexcept
+        : out_(std::move(other.out_)), err_(std::move(other.err_)), pid_(other.pid_) {
+        other.pid_ = -1;
+    }
     ~ProgramProcess() { stop(); }
 
     bool started() const { return pid_ > 0; }
@@ -71,6 +82,23 @@ class ProgramProcess {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return -1;
+    }
+
+    void interrupt() const {
+        if (pid_ > 0)
+            kill(pid_, SIGINT);
+    }
+
+    // Waits for the process to end however long it takes; what it wrote and its exit code.
+    RunResult wait() {
+        RunResult result;
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status))
+            result.exitCode = WEXITSTATUS(status);
+        pid_ = -1;
+        result.out = output();
+        result.err = errors();
+        return result;
     }
 
     // Ends the process (SIGTERM, then SIGKILL) and waits for it.

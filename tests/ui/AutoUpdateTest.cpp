@@ -3,7 +3,7 @@
 // 127.0.0.1, schedules the next refresh and ends by itself.
 
 #include "../net/RefreshFeedSite.h"
-#include "../store/DeviceRootFixture.h"
+#include "DeviceRootFixture.h"
 #include "DeviceRootLock.h"
 #include "ProgramProcess.h"
 #include "net/AutoUpdateSchedule.h"

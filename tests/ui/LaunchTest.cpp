@@ -2,7 +2,7 @@
 // per device root, shut-down by signal. Its feeds come from a site on 127.0.0.1.
 
 #include "../net/RefreshFeedSite.h"
-#include "../store/DeviceRootFixture.h"
+#include "DeviceRootFixture.h"
 #include "DeviceRootLock.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"

@@ -1,8 +1,8 @@
 // The Today item as the Today host loads it: the real plug-in on Qt's offscreen platform, its lines,
 // height, unread count from the content location and its menu.
 
-#include "../store/DeviceRootFixture.h"
 #include "DeviceRoot.h"
+#include "DeviceRootFixture.h"
 #include "TodayItemInterface.h"
 #include "net/AutoUpdateSchedule.h"
 #include "notify/UserNotifications.h"

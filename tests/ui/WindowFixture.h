@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../store/DeviceRootFixture.h"
+#include "DeviceRootFixture.h"
 #include "store/Catalogue.h"
 #include "ui/Commands.h"
 #include "ui/DisplayProfile.h"

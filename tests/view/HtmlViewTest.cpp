@@ -1,6 +1,6 @@
 #include "view/HtmlView.h"
 
-#include "../store/DeviceRootFixture.h"
+#include "DeviceRootFixture.h"
 #include "StandInOpener.h"
 #include "TempDir.h"
 #include "registry/Registry.h"

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-// A test on a device root of its own, with the messages shown to the user collected instead of printed.
+// A test on a device root of its own (FEEDVOLTA_DEVICE_ROOT is restored afterwards), with the messages
+// shown to the user collected instead of printed.
 class DeviceRootFixture : public ::testing::Test {
   protected:
     struct ShownMessage {
@@ -21,7 +22,7 @@ class DeviceRootFixture : public ::testing::Test {
     void SetUp() override {
         if (const char* previous = std::getenv("FEEDVOLTA_DEVICE_ROOT"))
             previousRoot_ = previous;
-        setenv("FEEDVOLTA_DEVICE_ROOT", root_.path().c_str(), 1);
+        UseDeviceRoot(root_.path());
         fv::InstallMessageHandler(
             [this](std::u16string_view text, std::u16string_view caption, fv::MessageIcon icon) {
                 messages_.push_back({std::u16string(text), std::u16string(caption), icon});
@@ -34,6 +35,10 @@ class DeviceRootFixture : public ::testing::Test {
             setenv("FEEDVOLTA_DEVICE_ROOT", previousRoot_->c_str(), 1);
         else
             unsetenv("FEEDVOLTA_DEVICE_ROOT");
+    }
+
+    static void UseDeviceRoot(const std::filesystem::path& root) {
+        setenv("FEEDVOLTA_DEVICE_ROOT", root.c_str(), 1);
     }
 
     const std::filesystem::path& root() const { return root_.path(); }
