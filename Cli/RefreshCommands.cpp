@@ -1,9 +1,9 @@
 #include "RefreshCommands.h"
 
 #include "PlainText.h"
+#include "net/ChannelDue.h"
 #include "net/MergingRefreshReceiver.h"
 #include "net/RefreshChannels.h"
-#include "net/RefreshHelpers.h"
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueGroups.h"
 #include "store/CatalogueItems.h"
@@ -183,7 +183,7 @@ int RefreshCommand(std::vector<std::string> args) {
             return 2;
     }
     ChannelCatalogue& catalogue = *device.catalogue;
-    RefreshRequest request{-1, false, background, force};
+    RefreshRequest request{kAllChannels, false, background, force};
     if (channel || group) {
         const std::int32_t count = channel ? ChannelCount(catalogue) : GroupCount(catalogue);
         const auto index = ParseNumber(channel ? *channel : *group, 0, count - 1);
@@ -192,7 +192,7 @@ int RefreshCommand(std::vector<std::string> args) {
                         " is out of range (" + std::to_string(count) + (channel ? " channels)" : " groups)"));
         request.index = static_cast<std::int32_t>(*index);
         request.group = group.has_value();
-        if (channel && !force && !isDue(catalogue.channels[request.index], GetLocalTime()))
+        if (channel && !force && !IsChannelDue(catalogue.channels[request.index], GetLocalTime()))
             std::cerr << "feedVoltaCli: channel " << *channel
                       << " is not due yet; --force refreshes it anyway\n";
     }

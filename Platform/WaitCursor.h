@@ -5,7 +5,8 @@
 namespace fv {
 
 // Shows the wait cursor for the life of the object when a user interface has installed a handler;
-// headless programs have none and nothing happens.
+// headless programs have none and nothing happens. It may be used on any thread: the window's handler
+// changes the cursor on the window's thread, without making the caller wait.
 class ScopedWaitCursor {
 public:
     explicit ScopedWaitCursor(bool show);

@@ -1,7 +1,7 @@
 #include "ChannelDownloads.h"
 
 #include "ChannelHttpState.h"
-#include "RefreshHelpers.h"
+#include "SiteIcon.h"
 #include "text/CodePages.h"
 
 #include <algorithm>
@@ -42,8 +42,8 @@ ChannelDownloads::ChannelDownloads(DownloadPool& pool, ChannelSource source, Dow
                               ValidatorsToSend(state, utf8Encode(source_.url), source_.folder / kDocumentName),
                               kDocumentName},
                              urgency);
-    if (!fileExists(source_.folder / kIconName))
-        icon_ = pool_.submit({siteRoot(source_.url) + u"/favicon.ico", source_.user, source_.password,
+    if (!IsReadableFile(source_.folder / kIconName))
+        icon_ = pool_.submit({SiteRoot(source_.url) + u"/favicon.ico", source_.user, source_.password,
                               iconTemporary_, DownloadKind::Icon, {}, kIconName},
                              urgency);
 }
@@ -81,7 +81,7 @@ DownloadOutcome ChannelDownloads::takeDocument() {
 DownloadOutcome ChannelDownloads::takeIcon() {
     const std::filesystem::path iconPath = source_.folder / kIconName;
     if (!icon_)
-        return pool_.fetch({siteRoot(source_.url) + u"/favicon.ico", source_.user, source_.password, iconPath,
+        return pool_.fetch({SiteRoot(source_.url) + u"/favicon.ico", source_.user, source_.password, iconPath,
                             DownloadKind::Icon, {}, kIconName});
     DownloadOutcome outcome = icon_->wait();
     if (outcome.result == DownloadResult::Done)

@@ -1,6 +1,6 @@
 #include "ChannelHttpState.h"
 
-#include "RefreshHelpers.h"
+#include "SiteIcon.h"
 #include "store/WholeFileWrite.h"
 
 #include <charconv>
@@ -86,7 +86,7 @@ bool WaitsForServer(const ChannelHttpState& state, std::int64_t now) {
 
 DocumentValidators ValidatorsToSend(const ChannelHttpState& state, const std::string& url,
                                     const std::filesystem::path& documentPath) {
-    if (state.url != url || !fileExists(documentPath))
+    if (state.url != url || !IsReadableFile(documentPath))
         return {};
     return state.validators;
 }

@@ -2,12 +2,13 @@
 
 #include "ChannelDownloads.h"
 #include "ChannelHttpState.h"
+#include "ChannelDue.h"
 #include "Connection.h"
 #include "DownloadPool.h"
 #include "DeviceRoot.h"
 #include "ItemImageDownloads.h"
 #include "MessageBox.h"
-#include "RefreshHelpers.h"
+#include "SiteIcon.h"
 #include "feed/FeedReaders.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
@@ -42,7 +43,7 @@ std::mutex runStartMutex;
 // What the run works on, copied at its start: a refresh requested meanwhile does not change it.
 struct RunScope {
     bool oneChannel = false;             // only the channel at index; otherwise every channel from 0
-    std::int32_t index = -1;             // the one channel
+    std::int32_t index = kNoChannel;     // the one channel
     bool groupOnly = false;              // only the channels of the requested group
     std::optional<std::int32_t> groupId; // that group's id; none when the group does not exist
     std::int32_t targetCount = 0;
@@ -62,7 +63,7 @@ RunScope ScopeOfRequest(const ChannelCatalogue& catalogue, const RefreshRequest&
             scope.groupId = catalogue.groups[request.index].id;
         for (const ChannelRecord& channel : catalogue.channels)
             scope.targetCount += scope.includes(channel) ? 1 : 0;
-    } else if (request.index == -1) {
+    } else if (request.index == kAllChannels) {
         scope.targetCount = ChannelCount(catalogue);
     } else {
         scope.oneChannel = true;
@@ -124,7 +125,7 @@ struct ChannelWork {
 };
 
 // The channel's index now, found by its folder and address: channels may have been moved, removed or
-// added while the run downloaded. -1 when it is gone.
+// added while the run downloaded. kNoChannel when it is gone.
 std::int32_t FindChannel(const ChannelCatalogue& catalogue, std::int32_t expected, const ChannelWork& work) {
     const auto matches = [&](std::int32_t index) {
         const ChannelRecord& channel = catalogue.channels[index];
@@ -136,7 +137,7 @@ std::int32_t FindChannel(const ChannelCatalogue& catalogue, std::int32_t expecte
         if (matches(index))
             return index;
     }
-    return -1;
+    return kNoChannel;
 }
 
 class ChannelRefreshRun {
@@ -216,7 +217,7 @@ ChannelRefreshRun::Turn ChannelRefreshRun::takeChannel(std::int32_t k, const Run
     ChannelRecord& channel = catalogue_.channels[k];
     if (channel.refreshInterval == 0)
         channel.refreshInterval = channel.lastTtl;
-    if ((!scope.force && !isDue(channel, GetLocalTime())) || !scope.includes(channel))
+    if ((!scope.force && !IsChannelDue(channel, GetLocalTime())) || !scope.includes(channel))
         return Turn::Skip;
     work.folderName = channel.folderName;
     work.url = channel.url;
@@ -295,7 +296,7 @@ void ChannelRefreshRun::downloadAhead(std::int32_t k, const RunScope& scope) {
         for (; nextAhead_ < ChannelCount(catalogue_) && prefetch_.size() + sources.size() < aheadWidth_;
              ++nextAhead_) {
             const ChannelRecord& channel = catalogue_.channels[nextAhead_];
-            if (!scope.includes(channel) || (!scope.force && !isDue(channel, now)))
+            if (!scope.includes(channel) || (!scope.force && !IsChannelDue(channel, now)))
                 continue;
             sources.push_back(sourceOf(channel.folderName, channel.url, channel.user, channel.password));
         }
@@ -326,7 +327,7 @@ ChannelRefreshRun::Step ChannelRefreshRun::readChannel(std::int32_t k, const Cha
     if (run_.cancelRequested())
         return Step::Stop;
     std::u16string failure = imageLoader_.takeFailure();
-    if (accepted && !fileExists(iconPath)) {
+    if (accepted && !IsReadableFile(iconPath)) {
         const DownloadOutcome icon = downloads.takeIcon();
         if (icon.result != DownloadResult::Done && failure.empty() && failsTheChannel(icon.failure))
             failure = u"favicon.ico: " + utf8Decode(icon.error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogueBackgroundTasks.h"
+#include "CatalogueIndexes.h"
 #include "ChannelRecords.h"
 #include "FeedItem.h"
 
@@ -16,7 +17,7 @@ struct AppSettings;
 
 // What the next refresh run is to refresh: one channel, or one group with the group flag.
 struct RefreshRequest {
-    std::int32_t index = 0; // channel index, or group position with the group flag
+    std::int32_t index = 0; // channel index, kAllChannels, or group position with the group flag
     bool group = false;
     bool background = false;
     bool force = false; // the channels are fetched even when they are not due
@@ -51,7 +52,7 @@ struct ChannelCatalogue {
     // adding thousands of channels does not search from 1 each time.
     std::int32_t nextFolderNumber = 1;
     FeedItemList items;             // items of the current channel
-    std::int32_t currentChannel = -1;
+    std::int32_t currentChannel = kNoChannel;
     RefreshRequest refreshRequest;
     AppSettings& settings; // not owned
     // Why the stored groups or channels could not be read (locked, damaged or unreadable store); empty

@@ -99,7 +99,7 @@ void DeleteChannel(ChannelCatalogue& catalogue, std::int32_t groupPosition, std:
     RemoveFromPermutation(catalogue.channelPermutation, static_cast<std::size_t>(index));
     // The items shown belong to the deleted channel; marking one read must not reach another channel.
     if (catalogue.currentChannel == index) {
-        catalogue.currentChannel = -1;
+        catalogue.currentChannel = kNoChannel;
         catalogue.items.clear();
     } else if (catalogue.currentChannel > index) {
         --catalogue.currentChannel;
@@ -130,14 +130,14 @@ std::int32_t ChannelIndexOfAddress(const ChannelCatalogue& catalogue, std::u16st
         if (catalogue.channels[index].url == stored)
             return index;
     }
-    return -1;
+    return kNoChannel;
 }
 
 std::int32_t ChannelIndexAt(const ChannelCatalogue& catalogue, std::int32_t groupPosition,
                             std::int32_t childPosition) {
     CatalogueLock lock(catalogue.structureLock);
     if (groupPosition >= GroupCount(catalogue) || childPosition < 0)
-        return -1;
+        return kNoChannel;
     const std::int32_t groupId = groupPosition < 0 ? 0 : catalogue.groups[groupPosition].id;
     std::int32_t child = 0;
     for (std::int32_t index = 0; index < ChannelCount(catalogue); ++index) {
@@ -147,7 +147,7 @@ std::int32_t ChannelIndexAt(const ChannelCatalogue& catalogue, std::int32_t grou
             return index;
         ++child;
     }
-    return -1;
+    return kNoChannel;
 }
 
 TreePosition TreePositionOf(const ChannelCatalogue& catalogue, std::int32_t index) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CatalogueIndexes.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,11 +15,11 @@ struct ChannelCatalogue;
 // DeleteChannel's group position meaning "the second argument is the channel index itself".
 inline constexpr std::int32_t kChannelIndexGiven = -100;
 
-// A channel's place in the tree: the position of its group (-1 for the channels of no group) and its
+// A channel's place in the tree: the position of its group (kNoGroup for the channels of no group) and its
 // place among the channels of that group, counted from 0 in list order.
 struct TreePosition {
-    std::int32_t group = -1;
-    std::int32_t child = -1;
+    std::int32_t group = kNoGroup;
+    std::int32_t child = kNoChannel;
 };
 
 // Refreshes the channel of the catalogue's refresh request at once; 0 on success, otherwise the
@@ -57,14 +59,14 @@ bool NextChannelOfGroup(ChannelCatalogue& catalogue, std::u16string* title, std:
                         bool* allRead, bool restart);
 
 // The index of the first channel whose address is exactly the given one as a channel stores it (cut to
-// its field), or -1.
+// its field), or kNoChannel.
 std::int32_t ChannelIndexOfAddress(const ChannelCatalogue& catalogue, std::u16string_view address);
 
-// The index of the channel at the tree position, or -1.
+// The index of the channel at the tree position, or kNoChannel.
 std::int32_t ChannelIndexAt(const ChannelCatalogue& catalogue, std::int32_t groupPosition,
                             std::int32_t childPosition);
 
-// The tree position of the channel at index; (-1, -1) for an index that names no channel.
+// The tree position of the channel at index; (kNoGroup, kNoChannel) for an index that names no channel.
 TreePosition TreePositionOf(const ChannelCatalogue& catalogue, std::int32_t index);
 
 // Moves the channel at from to stand before the channel now at to (to the end when to is the channel

@@ -79,7 +79,7 @@ std::int32_t GroupIndexOfId(const ChannelCatalogue& catalogue, std::int32_t id) 
     CatalogueLock lock(catalogue.structureLock);
     const auto found = std::find_if(catalogue.groups.begin(), catalogue.groups.end(),
                                     [id](const GroupRecord& group) { return group.id == id; });
-    return found == catalogue.groups.end() ? -1 : static_cast<std::int32_t>(found - catalogue.groups.begin());
+    return found == catalogue.groups.end() ? kNoGroup : static_cast<std::int32_t>(found - catalogue.groups.begin());
 }
 
 std::int32_t GroupIdAt(const ChannelCatalogue& catalogue, std::int32_t position) {

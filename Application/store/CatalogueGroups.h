@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CatalogueIndexes.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +25,7 @@ bool NextGroup(ChannelCatalogue& catalogue, std::u16string& name, std::int32_t& 
 // The id of the first group of exactly this name, adding the group at the end when there is none.
 std::int32_t FindOrAddGroup(ChannelCatalogue& catalogue, std::u16string_view name);
 
-// The position of the group with this id, or -1.
+// The position of the group with this id, or kNoGroup.
 std::int32_t GroupIndexOfId(const ChannelCatalogue& catalogue, std::int32_t id);
 
 // The id of the group at position; 0 (no group) for a position out of range.

@@ -72,18 +72,18 @@ void AdoptNameOrder(ChannelCatalogue& catalogue) {
 std::int32_t CurrentIndexOfCustom(const ChannelCatalogue& catalogue, std::int32_t customIndex) {
     CatalogueLock lock(catalogue.structureLock);
     if (customIndex < 0 || customIndex >= ChannelCount(catalogue))
-        return -1;
+        return kNoChannel;
     if (!catalogue.channelPermutation)
         return customIndex;
     const std::vector<std::int32_t>& permutation = *catalogue.channelPermutation;
     const auto found = std::find(permutation.begin(), permutation.end(), customIndex);
-    return found == permutation.end() ? -1 : static_cast<std::int32_t>(found - permutation.begin());
+    return found == permutation.end() ? kNoChannel : static_cast<std::int32_t>(found - permutation.begin());
 }
 
 std::int32_t CustomIndexOfCurrent(const ChannelCatalogue& catalogue, std::int32_t index) {
     CatalogueLock lock(catalogue.structureLock);
     if (index < 0 || index >= ChannelCount(catalogue))
-        return -1;
+        return kNoChannel;
     return catalogue.channelPermutation ? (*catalogue.channelPermutation)[index] : index;
 }
 

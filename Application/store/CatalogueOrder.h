@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CatalogueIndexes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -25,7 +27,7 @@ void RestoreCustomOrder(ChannelCatalogue& catalogue);
 void AdoptNameOrder(ChannelCatalogue& catalogue);
 
 // The index in the current order of the channel at customIndex in the custom order, and back; the index
-// itself while the custom order is in force, -1 for an index that names no channel.
+// itself while the custom order is in force, kNoChannel for an index that names no channel.
 std::int32_t CurrentIndexOfCustom(const ChannelCatalogue& catalogue, std::int32_t customIndex);
 std::int32_t CustomIndexOfCurrent(const ChannelCatalogue& catalogue, std::int32_t index);
 

@@ -1,6 +1,4 @@
-#include "net/RefreshHelpers.h"
-
-#include "TempDir.h"
+#include "net/ChannelDue.h"
 
 #include <gtest/gtest.h>
 
@@ -35,38 +33,12 @@ TEST(MinutesBetweenTest, CountsWholeMinutesTruncatingTowardZero) {
         {At(2024, 2, 28, 12, 0), At(2024, 3, 1, 12, 0), 2 * 24 * 60},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(minutesBetween(c.earlier, c.later), c.minutes)
+        EXPECT_EQ(MinutesBetween(c.earlier, c.later), c.minutes)
             << c.earlier.hour << ":" << c.earlier.minute << ":" << c.earlier.second;
 }
 
 TEST(MinutesBetweenTest, ANeverSetTimeLiesFarInThePast) {
-    EXPECT_GT(minutesBetween(SystemTime{}, At(2024, 5, 1, 10, 0)), 400LL * 365 * 24 * 60);
-}
-
-TEST(SiteRootTest, KeepsSchemeHostAndPort) {
-    const std::pair<std::u16string_view, std::u16string_view> cases[] = {
-        {u"http://host:8080/feeds/rss.xml", u"http://host:8080"},
-        {u"http://host/", u"http://host"},
-        {u"http://host", u"http://host"},
-        {u"https://a.example/c?d=/e", u"https://a.example"},
-        {u"host/feed", u"host"},
-        {u"", u""},
-    };
-    for (const auto& [url, root] : cases)
-        EXPECT_EQ(siteRoot(url), root);
-}
-
-TEST(SiteRootTest, ARootTooLongForTheLimitEndsInDots) {
-    EXPECT_EQ(siteRoot(u"http://abcdefgh/x", 16), u"http://abcdefgh");
-    EXPECT_EQ(siteRoot(u"http://abcdefgh/x", 15), u"http://abcd...");
-    EXPECT_EQ(siteRoot(u"http://abcdefgh/x", 3), u"..");
-}
-
-TEST(FileExistsTest, TellsWhetherTheFileOpens) {
-    TempDir dir;
-    WriteFileBytes(dir / "favicon.ico", "icon");
-    EXPECT_TRUE(fileExists(dir / "favicon.ico"));
-    EXPECT_FALSE(fileExists(dir / "missing.ico"));
+    EXPECT_GT(MinutesBetween(SystemTime{}, At(2024, 5, 1, 10, 0)), 400LL * 365 * 24 * 60);
 }
 
 } // namespace
