@@ -24,6 +24,10 @@ DialogFrame::DialogFrame(QWidget* owner, const DisplayMetrics& metrics, const QF
     setFont(font);
     setAutoFillBackground(false);
     resize(Scale(metrics, 240), Scale(metrics, 320));
+    // The style draws check boxes at one size for every screen: on a dense one they grow with the rest,
+    // or a stylus could hardly hit them.
+    if (metrics.highResolution)
+        setStyleSheet(QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }").arg(Scale(metrics, 13)));
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &DialogFrame::showHelp);
 }

@@ -288,10 +288,13 @@ void OptionsDialog::layOut() {
 
     // Auto Update.
     autoUpdate_->setGeometry(S(10), S(30), right - S(10), S(20));
-    const int unitWidth = std::max(S(75), units_->sizeHint().width());
-    units_->setGeometry(right - unitWidth, S(52), unitWidth, S(20));
+    // The number keeps room for three digits and its arrows; the unit list takes what is left, up to the
+    // width its longest unit asks for.
     const int intervalLeft = besideLabel(S(20), QStringLiteral("Refresh every:"), S(100));
-    interval_->setGeometry(intervalLeft, S(52), std::max(S(40), units_->x() - S(5) - intervalLeft), S(20));
+    const int unitLeftmost = intervalLeft + S(36) + S(5);
+    const int unitWidth = std::min(std::max(S(75), units_->sizeHint().width()), right - unitLeftmost);
+    units_->setGeometry(right - unitWidth, S(52), unitWidth, S(20));
+    interval_->setGeometry(intervalLeft, S(52), units_->x() - S(5) - intervalLeft, S(20));
     const int connectionLeft = std::max(intervalLeft, besideLabel(S(20), QStringLiteral("Connection:"), S(100)));
     connection_->setGeometry(connectionLeft, S(75), right - connectionLeft, S(20));
 
