@@ -43,6 +43,8 @@ inline std::uint32_t DecodeLittleEndian32(const unsigned char* bytes) {
 
 // The code units of text, two bytes each; every unit is kept exactly, unpaired surrogates included.
 inline void AppendUtf16LittleEndian(std::string& out, std::u16string_view text) {
+    if (text.empty())
+        return; // an empty view may have no storage: memcpy must not see its null pointer
     const std::size_t start = out.size();
     out.resize(start + 2 * text.size());
     char* bytes = out.data() + start;
@@ -58,6 +60,8 @@ inline void AppendUtf16LittleEndian(std::string& out, std::u16string_view text) 
 
 // count UTF-16 code units stored in 2 * count bytes, appended to text.
 inline void AppendUtf16FromLittleEndian(std::u16string& text, const char* bytes, std::size_t count) {
+    if (count == 0)
+        return; // an empty value may come without storage, as above
     const std::size_t start = text.size();
     text.resize(start + count);
     if constexpr (std::endian::native == std::endian::little) {
