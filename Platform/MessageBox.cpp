@@ -10,7 +10,7 @@ namespace fv {
 namespace {
 
 // Worker threads may report while the main window installs its handler.
-std::mutex handlerMutex;
+std::mutex messageHandlerMutex;
 MessageHandler installedHandler;
 
 } // namespace
@@ -18,7 +18,7 @@ MessageHandler installedHandler;
 void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) {
     MessageHandler handler;
     {
-        std::lock_guard<std::mutex> guard(handlerMutex);
+        std::lock_guard<std::mutex> guard(messageHandlerMutex);
         handler = installedHandler;
     }
     if (handler) {
@@ -29,7 +29,7 @@ void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageI
 }
 
 void InstallMessageHandler(MessageHandler handler) {
-    std::lock_guard<std::mutex> guard(handlerMutex);
+    std::lock_guard<std::mutex> guard(messageHandlerMutex);
     installedHandler = std::move(handler);
 }
 

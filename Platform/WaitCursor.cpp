@@ -8,13 +8,13 @@ namespace fv {
 namespace {
 
 // Item merges may run on worker threads while the user interface installs its handler.
-std::mutex handlerMutex;
+std::mutex cursorHandlerMutex;
 std::function<void(bool)> handler;
 
 void CallHandler(bool waiting) {
     std::function<void(bool)> current;
     {
-        std::lock_guard<std::mutex> guard(handlerMutex);
+        std::lock_guard<std::mutex> guard(cursorHandlerMutex);
         current = handler;
     }
     if (current)
@@ -22,7 +22,7 @@ void CallHandler(bool waiting) {
 }
 
 bool HasHandler() {
-    std::lock_guard<std::mutex> guard(handlerMutex);
+    std::lock_guard<std::mutex> guard(cursorHandlerMutex);
     return static_cast<bool>(handler);
 }
 
@@ -39,7 +39,7 @@ ScopedWaitCursor::~ScopedWaitCursor() {
 }
 
 void ScopedWaitCursor::installHandler(std::function<void(bool)> newHandler) {
-    std::lock_guard<std::mutex> guard(handlerMutex);
+    std::lock_guard<std::mutex> guard(cursorHandlerMutex);
     handler = std::move(newHandler);
 }
 

@@ -81,7 +81,7 @@ constexpr UpperHalf makeIso8859_1() {
 }
 constexpr UpperHalf kIso8859_1 = makeIso8859_1();
 
-constexpr char16_t kReplacement = 0xFFFD;
+constexpr char16_t kReplacementUnit = 0xFFFD;
 
 // Length of the leading run of ASCII bytes. Feed text is mostly ASCII markup and words, so whole
 // eight-byte words are tested at once.
@@ -263,7 +263,7 @@ void utf8DecodeAppend(std::string_view bytes, std::u16string& out) {
             else if (lead == 0xF4)
                 high = 0x8F;
         } else {
-            *dst++ = kReplacement;
+            *dst++ = kReplacementUnit;
             continue;
         }
         bool complete = true;
@@ -280,7 +280,7 @@ void utf8DecodeAppend(std::string_view bytes, std::u16string& out) {
         if (complete)
             dst = putCodePoint(codePoint, dst);
         else
-            *dst++ = kReplacement;
+            *dst++ = kReplacementUnit;
     }
     out.resize(start + static_cast<std::size_t>(dst - first));
 }
@@ -302,7 +302,7 @@ std::string utf8Encode(std::u16string_view text) {
             if (paired) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
             } else {
-                c = kReplacement;
+                c = kReplacementUnit;
             }
         }
         if (c < 0x800) {

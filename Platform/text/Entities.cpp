@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kMaxWordLength = 500;
 constexpr std::u16string_view kCdataStart = u"<![CDATA[";
 constexpr std::u16string_view kCdataEnd = u"]]>";
-constexpr std::uint32_t kReplacement = 0xFFFD;
+constexpr std::uint32_t kReplacementCodePoint = 0xFFFD;
 constexpr std::uint32_t kLastCodePoint = 0x10FFFF;
 
 // The index of the next occurrence at or after from, or the size of the text when there is none.
@@ -120,7 +120,7 @@ void appendCodePoint(std::uint32_t codePoint, std::u16string& out) {
     if (codePoint == 0)
         return;
     if (codePoint > kLastCodePoint || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        codePoint = kReplacement;
+        codePoint = kReplacementCodePoint;
     if (codePoint < 0x10000) {
         out.push_back(static_cast<char16_t>(codePoint));
         return;
