@@ -20,10 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // Every file under folder with its bytes, the writer's lock file aside (its content is a holder's name).
 std::map<fs::path, std::string> FilesUnder(const fs::path& folder) {
     std::map<fs::path, std::string> files;

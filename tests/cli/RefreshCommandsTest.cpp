@@ -19,10 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 std::string Utf8(const std::u16string& text) {
     return std::string(text.begin(), text.end()); // the addresses here are ASCII
 }

@@ -24,6 +24,11 @@ struct RunResult {
     int exitCode = -1; // -1 when it did not end by itself
 };
 
+// Whether a program's output holds part.
+inline bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 class ProgramProcess {
   public:
     // Starts program with the arguments; stdout and stderr go to name.stdout and name.stderr of scratch.
