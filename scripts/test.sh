@@ -40,6 +40,14 @@ check_layers() {
 check_layers
 
 jobs=2
+# Each library and test suite compiles as a few unity sources: on two cores a build from nothing takes a
+# third of the time. ccache keeps what was compiled for the next run, from any clone (paths are taken
+# relative to the clone's root).
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+build_options=(-G Ninja -DCMAKE_UNITY_BUILD=ON)
+if command -v ccache >/dev/null; then
+    build_options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 fuzz_runs=5000
 fuzz_seconds=15
 shared_corpus="$root/../shared/corpus"
@@ -47,7 +55,7 @@ build="${FEEDVOLTA_BUILD_DIR:-build}"
 
 stage_release() {
     echo "== Release build and tests"
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake -S . -B "$build" "${build_options[@]}" -DCMAKE_BUILD_TYPE=Release
     cmake --build "$build" -j "$jobs"
     ctest --test-dir "$build" --output-on-failure -j "$jobs" --no-tests=error
 
@@ -57,7 +65,7 @@ stage_release() {
 
 stage_sanitize() {
     echo "== Sanitizer build (address, undefined) and tests"
-    cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFEEDVOLTA_SANITIZE=ON
+    cmake -S . -B "$build-asan" "${build_options[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFEEDVOLTA_SANITIZE=ON
     cmake --build "$build-asan" -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$build-asan" --output-on-failure -j "$jobs" --no-tests=error
@@ -91,7 +99,7 @@ extra_corpus_files() {
 
 stage_fuzz() {
     echo "== Fuzz build (clang, libFuzzer)"
-    cmake -S . -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    cmake -S . -B "$build-fuzz" "${build_options[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
         -DFEEDVOLTA_FUZZ=ON -DFEEDVOLTA_TESTS=OFF
     local targets=() source
     for source in fuzz/fuzz_*.cpp; do
