@@ -43,14 +43,31 @@ QString ToQString(const std::u16string& text) {
 
 // A node of the tree. Its picture is asked of the tree when the view draws it, so that site icons are read
 // for the nodes on screen only.
+// A node's picture and cut label are made when the node is first shown (drawn, or read by a screen
+// reader): measuring a thousand titles and reading a thousand icons before the window shows would be
+// most of a large catalogue's start-up.
 class TreeNode : public QTreeWidgetItem {
   public:
     QVariant data(int column, int role) const override {
-        if (role == Qt::DecorationRole && column == 0)
-            if (const auto* tree = qobject_cast<const ChannelTree*>(treeWidget()))
-                return tree->iconOf(this);
+        const auto* tree = column == 0 ? qobject_cast<const ChannelTree*>(treeWidget()) : nullptr;
+        if (tree != nullptr && role == Qt::DecorationRole)
+            return tree->iconOf(this);
+        if (tree != nullptr && role == Qt::DisplayRole && !tree->isEditing(this)) {
+            if (!labelFitted_) {
+                label_ = tree->fittedLabel(this);
+                labelFitted_ = true;
+            }
+            return label_;
+        }
         return QTreeWidgetItem::data(column, role);
     }
+
+    // The name, the font or the width changed: the label is cut again when next shown.
+    void forgetLabel() { labelFitted_ = false; }
+
+  private:
+    mutable QString label_;
+    mutable bool labelFitted_ = false;
 };
 
 bool AskWithMessageBox(QWidget* owner, const QString& text, const QString& caption, bool yesNo) {
@@ -75,6 +92,8 @@ ChannelTree::ChannelTree(ChannelCatalogue& catalogue, AppSettings& settings, con
     setFont(normalFont_);
     setIconSize(icons_.size());
     setRootIsDecorated(true);
+    // Every row is one line of the same font and icon: the view need not measure each row.
+    setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -171,11 +190,11 @@ void ChannelTree::rebuild() {
         // Nodes are labelled before they join the tree: a change to a node in the tree is announced to
         // the view, one by one.
         CatalogueLock lock(catalogue_.structureLock);
-        const auto channelNode = [this](const ChannelRecord& channel, bool inGroup) {
+        const auto channelNode = [this](const ChannelRecord& channel) {
             auto* node = new TreeNode;
             node->setData(0, kFullNameRole, ToQString(channel.title));
             node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
-            labelNode(node, false, !channel.allRead, inGroup);
+            labelNode(node, false, !channel.allRead);
             return node;
         };
         QList<QTreeWidgetItem*> roots;
@@ -185,15 +204,15 @@ void ChannelTree::rebuild() {
             node->setData(0, kFullNameRole, ToQString(group.name));
             node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
                            Qt::ItemIsDropEnabled);
-            labelNode(node, true, false, false);
+            labelNode(node, true, false);
             for (const ChannelRecord& channel : catalogue_.channels)
                 if (channel.groupId == group.id)
-                    node->addChild(channelNode(channel, true));
+                    node->addChild(channelNode(channel));
             roots.append(node);
         }
         for (const ChannelRecord& channel : catalogue_.channels)
             if (channel.groupId == 0)
-                roots.append(channelNode(channel, false));
+                roots.append(channelNode(channel));
         addTopLevelItems(roots);
     }
     expandAll();
@@ -245,15 +264,21 @@ void ChannelTree::fitNode(QTreeWidgetItem* node) {
         CatalogueLock lock(catalogue_.structureLock);
         unread = index >= 0 && !catalogue_.channels[index].allRead;
     }
-    labelNode(node, group, unread, node->parent() != nullptr);
+    labelNode(node, group, unread);
 }
 
-void ChannelTree::labelNode(QTreeWidgetItem* node, bool group, bool unread, bool inGroup) {
+QString ChannelTree::fittedLabel(const QTreeWidgetItem* node) const {
+    const QFontMetrics& metrics = node->font(0).bold() ? boldMetrics_ : normalMetrics_;
+    return FitTextWithEllipsis(metrics, fullName(node), labelWidth(node->parent() != nullptr));
+}
+
+void ChannelTree::labelNode(QTreeWidgetItem* node, bool group, bool unread) {
     const bool bold = unread && !manage_;
     node->setFont(0, bold ? boldFont_ : normalFont_);
-    const QString name = fullName(node);
-    node->setText(0, FitTextWithEllipsis(bold ? boldMetrics_ : normalMetrics_, name, labelWidth(inGroup)));
-    node->setData(0, Qt::AccessibleTextRole, name);
+    static_cast<TreeNode*>(node)->forgetLabel();
+    if (node->treeWidget() != nullptr)
+        viewport()->update();
+    node->setData(0, Qt::AccessibleTextRole, fullName(node));
     node->setData(0, Qt::AccessibleDescriptionRole,
                   group  ? QStringLiteral("group")
                   : bold ? QStringLiteral("unread")
@@ -564,8 +589,8 @@ void ChannelTree::editLabel() {
 }
 
 void ChannelTree::labelEdited(QTreeWidgetItem* node) {
+    const QString text = node->text(0); // the edited full name, while the node still counts as edited
     editing_ = nullptr;
-    const QString text = node->text(0);
     const bool group = isGroupNode(node);
     const int position = group ? indexOfTopLevelItem(node) : -1;
     const int index = group ? -1 : channelOf(node);

@@ -85,6 +85,10 @@ class ChannelTree : public QTreeWidget {
     QString fullName(const QTreeWidgetItem* node) const;
     // The picture shown beside a node: the group's, or the channel's site icon read when first shown.
     const QIcon& iconOf(const QTreeWidgetItem* node) const;
+    // The node's label: its full name cut with "..." to the tree's width, made when first shown.
+    QString fittedLabel(const QTreeWidgetItem* node) const;
+    // Whether the node's label is being edited (it then shows its full name).
+    bool isEditing(const QTreeWidgetItem* node) const { return node == editing_; }
 
   signals:
     // The selected channel changed (not in Manage Channels): show it; -1 shows nothing.
@@ -121,7 +125,7 @@ class ChannelTree : public QTreeWidget {
     std::int32_t groupIdOf(const QTreeWidgetItem* node) const;
     int labelWidth(bool inGroup) const;
     void fitNode(QTreeWidgetItem* node);
-    void labelNode(QTreeWidgetItem* node, bool group, bool unread, bool inGroup);
+    void labelNode(QTreeWidgetItem* node, bool group, bool unread);
     void selectNode(QTreeWidgetItem* node, bool quiet);
     void selectGroup(int position);
     void saveSelection();
