@@ -68,7 +68,14 @@ measure_starts() {
         begin=$(date +%s%N)
         "$@" >/dev/null 2>&1 &
         pid=$!
-        xdotool search --sync --onlyvisible --name "$title" >/dev/null
+        # xdotool's --sync looks again only every half second, a step as long as a start: asking in a
+        # loop sees the window within a few milliseconds.
+        until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
+            if ! kill -0 "$pid" 2>/dev/null; then
+                echo "$name ended before its window showed" >&2
+                return 1
+            fi
+        done
         end=$(date +%s%N)
         sleep 3
         pss=$(tree_pss_kb "$pid")
