@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#   release   Release build in build/, its tests, and a tiny run of the reading benchmark;
-#   sanitize  address + undefined-behaviour sanitizer build in build-asan/ and the same tests;
+#   sanitize  address + undefined-behaviour sanitizer build in build-asan/ and every test;
 #   fuzz      clang libFuzzer build in build-fuzz/; every fuzz target runs over its seed corpus, the
 #             sample feeds and the real-world documents in ../shared/corpus when that folder exists,
-#             then over a few thousand mutated inputs.
+#             then over a few thousand mutated inputs;
+#   bench     Release build of the reading benchmark in build/ and a tiny run of it (figures only).
+# One more stage runs only when named: release, the Release build in build/ and every test. The tests
+# run once by default, in the sanitizer build, which is optimised as a release is.
 # Before the stages, a check that no Qt header is included below the window's folders (Platform/ but its
 # programs, the store, feed and network code, the command line).
-# With no argument all stages run; name stages to run only those (scripts/test.sh release fuzz).
+# With no argument the first three run; name stages to run only those (scripts/test.sh release fuzz).
 # FEEDVOLTA_BUILD_DIR renames the build folders (default build: build/, build-asan/, build-fuzz/).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -15,7 +17,7 @@ root="$PWD"
 
 stages=("$@")
 if ((${#stages[@]} == 0)); then
-    stages=(release sanitize fuzz)
+    stages=(sanitize fuzz bench)
 fi
 
 scripts/ensure-packages.sh
@@ -58,14 +60,20 @@ stage_release() {
     cmake -S . -B "$build" "${build_options[@]}" -DCMAKE_BUILD_TYPE=Release
     cmake --build "$build" -j "$jobs"
     ctest --test-dir "$build" --output-on-failure -j "$jobs" --no-tests=error
+}
 
+stage_bench() {
     echo "== Reading benchmark, small document (figures only)"
+    cmake -S . -B "$build" "${build_options[@]}" -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$build" -j "$jobs" --target fv_reading_bench
     "$build/bench/fv_reading_bench" --items 2000 --runs 1
 }
 
 stage_sanitize() {
     echo "== Sanitizer build (address, undefined) and tests"
-    cmake -S . -B "$build-asan" "${build_options[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFEEDVOLTA_SANITIZE=ON
+    # Line tables are all the sanitizers' reports need, and compile much faster than full debug data.
+    cmake -S . -B "$build-asan" "${build_options[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DFEEDVOLTA_SANITIZE=ON
     cmake --build "$build-asan" -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$build-asan" --output-on-failure -j "$jobs" --no-tests=error
@@ -161,8 +169,9 @@ for stage in "${stages[@]}"; do
     release) stage_release ;;
     sanitize) stage_sanitize ;;
     fuzz) stage_fuzz ;;
+    bench) stage_bench ;;
     *)
-        echo "unknown stage: $stage (release, sanitize, fuzz)" >&2
+        echo "unknown stage: $stage (sanitize, fuzz, bench, release)" >&2
         exit 2
         ;;
     esac
