@@ -22,12 +22,16 @@ std::string FirstLine(const std::filesystem::path& file) {
 
 std::optional<bool> MainsPowerOnline(const std::filesystem::path& folder) {
     std::optional<bool> online;
+    bool anySupply = false;
     std::error_code error;
     for (const auto& supply : std::filesystem::directory_iterator(folder, error)) {
+        anySupply = true;
         if (FirstLine(supply.path() / "type") != "Mains")
             continue;
         online = online.value_or(false) || FirstLine(supply.path() / "online") == "1";
     }
+    if (!anySupply)
+        return true;
     return online;
 }
 

@@ -26,6 +26,10 @@ class PowerSupplyTest : public DeviceRootFixture {
 };
 
 TEST_F(PowerSupplyTest, CradledFollowsMainsPowerOnlyWhereTheMachineReportsIt) {
+    // A desktop lists no supply at all: it is always on mains power.
+    EXPECT_EQ(fv::MainsPowerOnline(supplies_.path()), true);
+    EXPECT_EQ(fv::MainsPowerOnline(supplies_.path() / "missing"), true);
+
     supply("BAT0", "Battery", nullptr);
     EXPECT_FALSE(fv::MainsPowerOnline(supplies_.path()));
     EXPECT_FALSE(fv::KeepCradledWithMainsPower(supplies_.path()));
@@ -41,7 +45,6 @@ TEST_F(PowerSupplyTest, CradledFollowsMainsPowerOnlyWhereTheMachineReportsIt) {
     EXPECT_EQ(fv::MainsPowerOnline(supplies_.path()), true);
     EXPECT_TRUE(fv::KeepCradledWithMainsPower(supplies_.path()));
     EXPECT_EQ(Cradled(), 1u);
-    EXPECT_FALSE(fv::MainsPowerOnline(supplies_.path() / "missing"));
 }
 
 } // namespace
