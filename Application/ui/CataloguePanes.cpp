@@ -468,6 +468,8 @@ void CataloguePanes::openInReader(int index, bool navigate) {
     reader.setNavigationFlags(readerFlags(index));
     QObject::connect(&reader, &ReaderWindow::command, &reader,
                      [this](int id) { window_.dispatch(static_cast<std::uint16_t>(id), 0); });
+    QObject::connect(&reader, &ReaderWindow::helpRequested, &reader,
+                     [this] { window_.dialogs().help(QStringLiteral("#Reading")); });
     reader_ = &reader;
     window_.update(window_.layout().headerRect());
     reader.exec();

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -70,6 +71,9 @@ ReaderWindow::ReaderWindow(QWidget* owner, AppSettings& settings, int scaleFacto
     toolBar_->addSeparator();
     QAction* done = toolBar_->addAction(QStringLiteral("Done"));
     connect(done, &QAction::triggered, this, &QDialog::accept);
+    // The reader is a window of its own: the main window's F1 does not reach it.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &ReaderWindow::helpRequested);
 
     menuBar_ = new QMenuBar(this);
     menuBar_->setAccessibleName(QStringLiteral("Reader menu bar"));

@@ -45,6 +45,8 @@ class ReaderWindow : public QDialog {
   signals:
     // 102 previous channel, 103 next channel, 104 previous item, 105 next item.
     void command(int id);
+    // F1: the help about reading.
+    void helpRequested();
 
   private:
     void chooseTextSize(int size);

@@ -49,16 +49,22 @@ TEST(ReaderWindowTest, ChoosingATextSizeStoresItAndSizesThePage) {
     EXPECT_EQ(reader.view().textSize(), 3);
 }
 
-TEST(ReaderWindowTest, EnterClosesTheReaderAndArrowsGoToTheOwner) {
+TEST(ReaderWindowTest, EnterClosesTheReaderArrowsGoToTheOwnerAndF1AsksForHelp) {
     AppSettings settings;
     ReaderWindow reader(nullptr, settings, 1);
     reader.showPage(u"<B>Title</B>", {});
     reader.show();
+    reader.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&reader));
     QSignalSpy commands(&reader, &ReaderWindow::command);
     QSignalSpy finished(&reader, &QDialog::finished);
+    QSignalSpy help(&reader, &ReaderWindow::helpRequested);
     QTest::keyClick(&reader.view(), Qt::Key_Right);
     ASSERT_EQ(commands.count(), 1);
     EXPECT_EQ(commands.at(0).at(0).toInt(), 103);
+    EXPECT_EQ(finished.count(), 0);
+    QTest::keyClick(&reader.view(), Qt::Key_F1);
+    EXPECT_EQ(help.count(), 1);
     EXPECT_EQ(finished.count(), 0);
     QTest::keyClick(&reader.view(), Qt::Key_Return);
     EXPECT_EQ(finished.count(), 1);
