@@ -365,6 +365,11 @@ void HttpFetcher::returnHandle(void* handle, std::uint64_t generation) {
     curl_easy_cleanup(handle); // closeHandles came during the transfer
 }
 
+void HttpFetcher::setProxy(std::optional<ProxyConfig> proxy) {
+    closeHandles();
+    proxy_ = std::move(proxy);
+}
+
 void HttpFetcher::closeHandles() {
     std::vector<void*> idle;
     {

@@ -139,6 +139,9 @@ class HttpFetcher {
     DownloadResult sendTestRequest(std::u16string_view url) const;
 
     bool useProxy() const { return proxy_.has_value(); }
+    // Later transfers go through proxy (none: the system's own settings). Called between downloads, on
+    // the thread that downloads; the connections made for the old proxy are closed.
+    void setProxy(std::optional<ProxyConfig> proxy);
 
     // The address the proxy test asks for (ConnectionTestUrl); empty until set.
     void setTestUrl(std::u16string url) { testUrl_ = std::move(url); }

@@ -2,6 +2,7 @@
 
 #include "ChannelTree.h"
 #include "Commands.h"
+#include "DialogLauncher.h"
 #include "ItemList.h"
 #include "MainWindow.h"
 #include "PageThrottle.h"
@@ -325,6 +326,10 @@ void CataloguePanes::clearPreview() {
 void CataloguePanes::stopReadTimers() {
     marking_->stopItemTimer();
     marking_->stopChannelTimer();
+}
+
+void CataloguePanes::applyProxySettings() {
+    remoteImages_->setProxy(ProxyFromSettings(window_.settings()));
 }
 
 void CataloguePanes::setTextSize(int size) {

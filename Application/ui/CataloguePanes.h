@@ -43,6 +43,7 @@ class CataloguePanes : public ReadingPanes {
     void clearPreview() override;
     void stopReadTimers() override;
     void setTextSize(int size) override;
+    void applyProxySettings() override;
     void setManagePresentation(bool on) override;
     void setDropDownPresentation(bool on) override;
     bool canMoveSelected(int direction) const override;

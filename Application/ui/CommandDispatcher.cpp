@@ -182,6 +182,8 @@ void CommandDispatcher::runDialog(std::uint16_t command, std::int32_t parameter)
                 channel.refreshMode = RefreshMode::Default;
         }
     }
+    if (command == Options && outcome.settingsChanged)
+        panes.applyProxySettings();
     // The options asked for by the Today item end the program with them.
     if (command == Options && parameter == OptionsTodayPage)
         window_.post(Exit);

@@ -52,6 +52,8 @@ class ReadingPanes {
     virtual void stopReadTimers() = 0;
     // 0 smallest to 4 largest.
     virtual void setTextSize(int size) = 0;
+    // The options were saved: pictures come through the proxy they name from now on.
+    virtual void applyProxySettings() = 0;
 
     // The tree as the only pane of Manage Channels, or as the drop-down of layout mode 2.
     virtual void setManagePresentation(bool on) = 0;

@@ -81,9 +81,16 @@ QByteArray RemoteImageCache::lookup(const QUrl& address) {
     return {};
 }
 
+void RemoteImageCache::setProxy(std::optional<ProxyConfig> proxy) {
+    std::lock_guard lock(mutex_);
+    newProxy_ = std::move(proxy);
+    failed_.clear();
+}
+
 void RemoteImageCache::work() {
     for (;;) {
         QUrl address;
+        std::optional<std::optional<ProxyConfig>> proxy;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -91,7 +98,10 @@ void RemoteImageCache::work() {
                 return;
             address = queue_.front();
             queue_.pop_front();
+            proxy.swap(newProxy_);
         }
+        if (proxy)
+            fetcher_.setProxy(std::move(*proxy));
         fetch(address);
     }
 }

@@ -38,6 +38,9 @@ class RemoteImageCache : public QObject {
     // The stored picture of an http or https address; when there is none, the picture is asked for (once)
     // and the result is empty: arrived tells when it is there.
     QByteArray lookup(const QUrl& address);
+    // The options changed the proxy: later pictures come through the new one, and those that failed
+    // are asked for again.
+    void setProxy(std::optional<ProxyConfig> proxy);
 
   signals:
     void arrived(const QUrl& address);
@@ -58,6 +61,7 @@ class RemoteImageCache : public QObject {
     std::set<QString> asked_;              // queued or being fetched; guarded by mutex_
     std::set<QString> failed_;             // guarded by mutex_
     std::int64_t failuresForgottenAt_ = 0; // msecs since epoch; guarded by mutex_
+    std::optional<std::optional<ProxyConfig>> newProxy_; // for the worker's next fetch; guarded by mutex_
     std::thread worker_;
 };
 

@@ -82,6 +82,20 @@ TEST_F(RemoteImageCacheTest, ErrorPagesAndUnreachableServersLeaveThePictureMissi
     EXPECT_TRUE(cache.lookup(QUrl(QStringLiteral("file:///etc/passwd"))).isEmpty());
 }
 
+TEST_F(RemoteImageCacheTest, AChangedProxyServesLaterPicturesAndRetriesThoseThatFailed) {
+    RefusingPort deadProxy;
+    RemoteImageCache cache(folder.path(), ProxyConfig{u"127.0.0.1", deadProxy.port(), u"", u""});
+    QSignalSpy arrived(&cache, &RemoteImageCache::arrived);
+    const QUrl url = address("/pic2.png");
+    EXPECT_TRUE(cache.lookup(url).isEmpty());
+    EXPECT_FALSE(arrived.wait(1000));
+    EXPECT_EQ(requests.load(), 0);
+
+    cache.setProxy(std::nullopt);
+    EXPECT_EQ(fetched(cache, url).toStdString(), Png(12));
+    EXPECT_EQ(requests.load(), 1);
+}
+
 TEST_F(RemoteImageCacheTest, TheCacheKeepsToItsBoundDroppingTheOldestPictures) {
     const std::int64_t one = static_cast<std::int64_t>(Png(11).size());
     RemoteImageCache cache(folder.path(), std::nullopt, 3 * one + one / 2);
