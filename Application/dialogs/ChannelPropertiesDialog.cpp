@@ -2,7 +2,6 @@
 
 #include "AddressEdit.h"
 #include "EditFieldMenu.h"
-#include "time/LocaleFormat.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,7 +13,6 @@
 namespace fv::ui {
 namespace {
 
-const QColor kLastRefreshColour(162, 162, 162);
 const QString kPageTitles[] = {QStringLiteral("General Properties"), QStringLiteral("Refresh Properties"),
                                QStringLiteral("Access Properties")};
 constexpr int kDefaultTtl = 60;
@@ -30,6 +28,7 @@ ChannelPropertiesDialog::ChannelPropertiesDialog(QWidget* owner, const ChannelRe
                                                  const DisplayMetrics& metrics, const QFont& font)
     : DialogFrame(owner, metrics, font, kPageTitles[0]), channel_(channel) {
     setHelpTopic(QStringLiteral("#Properties"));
+    setAccessibleDescription(LastRefreshText(channel.lastRefresh));
     tabs_ = createTabs({QStringLiteral("General"), QStringLiteral("Refresh"), QStringLiteral("Password")});
 
     title_ = new QLineEdit(QString::fromStdU16String(channel.title), this);
@@ -156,13 +155,7 @@ void ChannelPropertiesDialog::paintContent(QPainter& painter) {
     case 1: {
         drawLabel(painter, S(5), S(32), QStringLiteral("Refresh Mode:"));
         drawLabel(painter, S(5), S(57), QStringLiteral("Don't refresh more than once every:"));
-        const SystemTime& last = channel_.lastRefresh;
-        if (last.year != 0 || last.month != 0 || last.day != 0) {
-            const QString text = QStringLiteral("Last Refresh: ") + QString::fromStdU16String(FormatShortDate(last)) +
-                                 QLatin1Char(' ') + QString::fromStdU16String(FormatTimeWithoutSeconds(last));
-            painter.setPen(kLastRefreshColour);
-            painter.drawText(QRect(S(5), S(127), S(230) - S(5), S(20)), Qt::AlignRight | Qt::AlignTop, text);
-        }
+        drawLastRefresh(painter, QRect(S(5), S(127), S(230) - S(5), S(20)), channel_.lastRefresh);
         break;
     }
     case 2:

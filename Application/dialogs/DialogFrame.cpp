@@ -1,6 +1,7 @@
 #include "DialogFrame.h"
 
 #include "HelpWindow.h"
+#include "time/LocaleFormat.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -102,6 +103,19 @@ QTabBar* DialogFrame::createTabs(const QStringList& pages) {
 
 int DialogFrame::besideLabel(int x, const QString& label, int least) const {
     return std::max(least, x + QFontMetrics(font_).horizontalAdvance(label) + S(4));
+}
+
+QString DialogFrame::LastRefreshText(const SystemTime& time) {
+    if (time.year == 0 && time.month == 0 && time.day == 0)
+        return {};
+    return QStringLiteral("Last Refresh: ") + QString::fromStdU16String(FormatShortDate(time)) + QLatin1Char(' ') +
+           QString::fromStdU16String(FormatTimeWithoutSeconds(time));
+}
+
+void DialogFrame::drawLastRefresh(QPainter& painter, const QRect& box, const SystemTime& time) {
+    static const QColor kLastRefreshColour(162, 162, 162);
+    painter.setPen(kLastRefreshColour);
+    painter.drawText(box, Qt::AlignRight | Qt::AlignTop, LastRefreshText(time));
 }
 
 void DialogFrame::drawLabel(QPainter& painter, int x, int y, const QString& label) {

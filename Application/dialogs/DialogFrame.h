@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/DisplayMetrics.h"
+#include "time/SystemTime.h"
 
 #include <QDialog>
 #include <QFont>
@@ -65,6 +66,10 @@ class DialogFrame : public QDialog {
     QTabBar* createTabs(const QStringList& pages);
     // A label text at (x, y) in the control font, black.
     void drawLabel(QPainter& painter, int x, int y, const QString& label);
+    // "Last Refresh: " with the short date and the time; empty for a time never set.
+    static QString LastRefreshText(const SystemTime& time);
+    // That text drawn grey, right-aligned in box. Screen readers find it in the dialog's description.
+    void drawLastRefresh(QPainter& painter, const QRect& box, const SystemTime& time);
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

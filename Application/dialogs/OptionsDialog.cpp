@@ -5,7 +5,6 @@
 #include "store/ChannelRecords.h"
 #include "store/StorageLocation.h"
 #include "store/TodayItemSwitch.h"
-#include "time/LocaleFormat.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +20,6 @@ namespace fv::ui {
 namespace {
 
 const QColor kGreyText(187, 187, 187);
-const QColor kLastRefreshColour(162, 162, 162);
 const QColor kSeparatorColour(200, 200, 200);
 const QString kClearAllFeeds = QStringLiteral(" Clear all feeds");
 const QString kTodayLineTexts[] = {QStringLiteral("Count Unread News"), QStringLiteral("Last Updated Date"),
@@ -77,6 +75,7 @@ OptionsDialog::OptionsDialog(QWidget* owner, AppSettings& settings, int firstPag
                              const QFont& font)
     : DialogFrame(owner, metrics, font, QStringLiteral("Options")), settings_(settings) {
     setHelpTopic(QStringLiteral("#Options"));
+    setAccessibleDescription(LastRefreshText(settings.lastRefresh));
     tabs_ = createTabs({QStringLiteral("General"), QStringLiteral("Auto Update"), QStringLiteral("Connection"),
                         QStringLiteral("Today")});
 
@@ -343,13 +342,9 @@ void OptionsDialog::paintContent(QPainter& painter) {
         drawText(painter, S(20), S(55), QStringLiteral("Refresh every:"), colour);
         drawText(painter, S(20), S(78), QStringLiteral("Connection:"), colour);
         int y = S(78);
-        const SystemTime& last = settings_.lastRefresh;
-        if (last.year != 0 || last.month != 0) {
+        if (!LastRefreshText(settings_.lastRefresh).isEmpty()) {
             y += S(21);
-            const QString text = QStringLiteral("Last Refresh: ") + QString::fromStdU16String(FormatShortDate(last)) +
-                                 QLatin1Char(' ') + QString::fromStdU16String(FormatTimeWithoutSeconds(last));
-            painter.setPen(kLastRefreshColour);
-            painter.drawText(QRect(S(10), y, width() - S(20), S(20)), Qt::AlignRight | Qt::AlignTop, text);
+            drawLastRefresh(painter, QRect(S(10), y, width() - S(20), S(20)), settings_.lastRefresh);
         } else {
             y += S(6);
         }

@@ -140,6 +140,15 @@ TEST_F(ChannelPropertiesTest, FieldsHoldWhatTheRecordHolds) {
     EXPECT_EQ(dialog->channel().title.size(), 99u);
 }
 
+// The last refresh is drawn text: screen readers find it in the dialog's description.
+TEST_F(ChannelPropertiesTest, TheLastRefreshIsReadableBeyondThePainting) {
+    EXPECT_TRUE(open()->accessibleDescription().isEmpty()); // never refreshed
+    channel.lastRefresh = SystemTime{2026, 12, 4, 3, 16, 41, 0, 0};
+    const QString description = open()->accessibleDescription();
+    EXPECT_TRUE(description.startsWith(QStringLiteral("Last Refresh: "))) << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("41"))) << description.toStdString();
+}
+
 // A password typed in the dialog goes to the store protected: no file of the device holds it in clear.
 TEST_F(ChannelPropertiesTest, PasswordNeverReachesAFileInTheClear) {
     AddImportedChannel(*catalogue, u"", u"Tea Times", u"http://127.0.0.1/tea");
