@@ -4,6 +4,7 @@
 #include "MessageBox.h"
 #include "objectstore/ObjectStore.h"
 #include "store/CatalogueStorage.h"
+#include "store/ScreenProfiles.h"
 #include "text/CodePages.h"
 
 #include <charconv>
@@ -61,7 +62,8 @@ std::string CollectedMessages::describe(std::string_view what) const {
 
 AppSettings LoadDeviceSettings() {
     AppSettings settings;
-    SetDefaultSettings(settings);
+    // Defaults laid out for the screen the window will stand for, since the window takes what is stored.
+    SetDefaultSettings(settings, MetricsOf(ScreenProfileNamed(ScreenProfileNameFromEnvironment())));
     LoadSettings(settings);
     return settings;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/DisplayMetrics.h"
+#include "store/ScreenProfiles.h"
 
 #include <QSize>
 #include <QString>
@@ -16,8 +17,8 @@ struct DisplayProfile {
     DisplayMetrics metrics;
 };
 
-// qvga 240x320 at 96 dpi, vga 480x640 at 192 dpi, square 240x240, landscape 320x240. An empty or
-// unknown name gives vga; known is false for an unknown one.
+// The screen of that name (store/ScreenProfiles.h). An empty or unknown name gives vga; known is false
+// for an unknown one.
 DisplayProfile ProfileNamed(const QString& name, bool* known = nullptr);
 
 // The profile of FEEDVOLTA_PROFILE; an unknown name is reported on stderr and vga is used.

@@ -12,7 +12,10 @@ constexpr const char* kWineTahoma = "/usr/share/wine/fonts/tahoma.ttf";
 
 void RegisterTahomaOnce() {
     static const bool registered = [] {
-        if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma")) && QFile::exists(QString::fromLatin1(kWineTahoma)))
+        // The list of installed families, not hasFamily: that also resolves aliases, which costs a tenth of
+        // the start-up and would take a face merely substituted for Tahoma as Tahoma.
+        if (!QFontDatabase::families().contains(QStringLiteral("Tahoma")) &&
+            QFile::exists(QString::fromLatin1(kWineTahoma)))
             QFontDatabase::addApplicationFont(QString::fromLatin1(kWineTahoma));
         return true;
     }();

@@ -1,6 +1,7 @@
 // feedVoltaCli's catalogue and settings commands, run as a user runs them on a device root of their own.
 
 #include "CliProcess.h"
+#include "store/AppSettings.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -93,6 +94,26 @@ TEST_F(CatalogueCommandsTest, TheRootOptionOverridesTheEnvironment) {
     unsetenv("FEEDVOLTA_DEVICE_ROOT");
     EXPECT_EQ(fromEnvironment.out, "");
     EXPECT_EQ(titles(), (std::vector<std::string>{"http://example.com/a"}));
+}
+
+// The window takes the stored pane rectangles as they are: the settings the command line writes first
+// are laid out for the screen FEEDVOLTA_PROFILE names (vga when unset), not for the smallest one.
+TEST_F(CatalogueCommandsTest, FirstSettingsAreLaidOutForTheWindowsScreen) {
+    const auto dropDownWidth = [this](const char* profile) {
+        std::filesystem::remove(installFolder() / "setting.conf");
+        if (profile != nullptr)
+            setenv("FEEDVOLTA_PROFILE", profile, 1);
+        output({"set", "text_size", "3"});
+        unsetenv("FEEDVOLTA_PROFILE");
+        setenv("FEEDVOLTA_DEVICE_ROOT", root.c_str(), 1);
+        fv::AppSettings settings;
+        fv::LoadSettings(settings);
+        unsetenv("FEEDVOLTA_DEVICE_ROOT");
+        return settings.listLayout.tree[fv::kPortrait].width;
+    };
+    EXPECT_EQ(dropDownWidth(nullptr), 300);
+    EXPECT_EQ(dropDownWidth("vga"), 300);
+    EXPECT_EQ(dropDownWidth("qvga"), 150);
 }
 
 TEST_F(CatalogueCommandsTest, ImportAddsEveryNewEntryAndExportWritesThemBack) {
