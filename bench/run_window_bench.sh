@@ -68,13 +68,14 @@ measure_starts() {
         begin=$(date +%s%N)
         "$@" >/dev/null 2>&1 &
         pid=$!
-        # xdotool's --sync looks again only every half second, a step as long as a start: asking in a
-        # loop sees the window within a few milliseconds.
+        # xdotool's --sync looks again only every half second, a step as long as a start: asking every
+        # 10 ms sees the window soon after it shows and leaves the program the machine's cores meanwhile.
         until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
             if ! kill -0 "$pid" 2>/dev/null; then
                 echo "$name ended before its window showed" >&2
                 return 1
             fi
+            sleep 0.01
         done
         end=$(date +%s%N)
         sleep 3
