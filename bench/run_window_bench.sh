@@ -62,10 +62,9 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR
 # measure_starts NAME TITLE COMMAND...: starts the program $runs times; prints each run and the medians
 # and leaves them in $start_ms and $memory_mb.
 measure_starts() {
-    local name="$1" title="$2" starts=() memories=() begin end pid pss failed=0
+    local name="$1" title="$2" starts=() memories=() begin end pid pss
     shift 2
-    local run=1
-    while ((run <= runs)); do
+    for run in $(seq "$runs"); do
         begin=$(date +%s%N)
         "$@" >/dev/null 2>&1 &
         pid=$!
@@ -73,22 +72,12 @@ measure_starts() {
         # 10 ms sees the window soon after it shows and leaves the program the machine's cores meanwhile.
         until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
             if ! kill -0 "$pid" 2>/dev/null; then
-                break
+                echo "$name ended before its window showed" >&2
+                wait "$pid" || true
+                return 1
             fi
             sleep 0.01
         done
-        if ! kill -0 "$pid" 2>/dev/null; then
-            # Now and then Xvfb refuses a program's connection while xdotool asks at the same moment
-            # (seen with every program here); such a start is made again, at most three times a program.
-            wait "$pid" || true
-            failed=$((failed + 1))
-            echo "$name run $run: ended before its window showed (no connection to the display?); started again"
-            if ((failed > 3)); then
-                echo "$name: too many starts failed" >&2
-                return 1
-            fi
-            continue
-        fi
         end=$(date +%s%N)
         sleep 3
         pss=$(tree_pss_kb "$pid")
@@ -96,7 +85,6 @@ measure_starts() {
         starts+=($(((end - begin) / 1000000)))
         memories+=("$pss")
         echo "$name run $run: shown after ${starts[-1]} ms, idle memory $((pss / 1024)) MB"
-        run=$((run + 1))
     done
     start_ms=$(median "${starts[@]}")
     memory_mb=$(($(median "${memories[@]}") / 1024))

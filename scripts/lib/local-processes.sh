@@ -39,8 +39,10 @@ serve_folder() {
 }
 
 # start_xvfb WIDTHxHEIGHT FOLDER: an X screen of that size until the script ends; exports DISPLAY.
+# -noreset: by default the server resets when its last client leaves and refuses connections meanwhile,
+# so a program started right after another one ended could not open its window.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$2/display" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$2/display" 2>/dev/null &
     track_background $!
     local _
     for _ in $(seq 100); do
