@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,6 +20,11 @@ bool IsValidImageReference(std::u16string_view reference);
 // reference is not valid for that folder.
 bool localImagePath(std::u16string_view reference, const std::filesystem::path& channelFolder,
                     std::filesystem::path& path);
+
+// The bytes of the stored picture that reference names in channelFolder. Only a regular file is read,
+// never a link, a device or a pipe, and only when it holds at most maxBytes; false otherwise.
+bool ReadLocalImage(std::u16string_view reference, const std::filesystem::path& channelFolder,
+                    std::int64_t maxBytes, std::string& bytes);
 
 // Deletes the local pictures of channelFolder that text refers to.
 void deleteItemImages(std::u16string_view text, const std::filesystem::path& channelFolder);

@@ -2,9 +2,10 @@
 
 #include "LinkOpener.h"
 #include "RemoteImageCache.h"
+#include "net/TransferLimits.h"
 #include "store/ItemImages.h"
 
-#include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -15,13 +16,23 @@ namespace {
 // Font sizes of the five text sizes, relative to the viewer's normal size.
 constexpr float kTextSizeFactors[] = {0.75F, 0.875F, 1.0F, 1.25F, 1.5F};
 
-// Pictures a page may hold: a stored picture is at most as large as the downloads allowed.
-constexpr qint64 kLargestStoredPicture = 8 * 1024 * 1024;
+// The bytes a "data:" address carries: base64 when its header says so, else the text percent-decoded.
+QByteArray DataUrlBytes(const QUrl& address) {
+    const QByteArray content = address.path(QUrl::FullyEncoded).toLatin1();
+    const qsizetype comma = content.indexOf(',');
+    if (comma < 0)
+        return {};
+    const QByteArray payload = QByteArray::fromPercentEncoding(content.mid(comma + 1));
+    if (content.left(comma).toLower().endsWith(";base64"))
+        return QByteArray::fromBase64(payload);
+    return payload;
+}
 
 } // namespace
 
 HtmlView::HtmlView(QWidget* parent, RemoteImageCache* remoteImages)
-    : QTextBrowser(parent), remoteImages_(remoteImages), baseFont_(font()) {
+    : QTextBrowser(parent), remoteImages_(remoteImages),
+      pictureLimit_(TransferLimitsFromRegistry().pictureBytes), baseFont_(font()) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setAccessibleName(QStringLiteral("Preview"));
@@ -98,24 +109,35 @@ void HtmlView::endOfSource() {
 }
 
 QVariant HtmlView::loadResource(int type, const QUrl& name) {
+    // What this gives is final. A null answer would let the document open the name as a local file
+    // itself (an absolute path, "file:", a path from the working folder), and so would a picture that
+    // does not decode: a picture that is missing or refused is an empty one.
     if (type != QTextDocument::ImageResource)
-        return {};
+        return QByteArray();
+    QImage picture;
+    picture.loadFromData(pictureBytes(name));
+    if (picture.isNull()) {
+        picture = QImage(1, 1, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+    }
+    return picture;
+}
+
+QByteArray HtmlView::pictureBytes(const QUrl& name) const {
     const QString reference = name.toString();
     if (reference.startsWith(QString::fromStdU16String(std::u16string(kLocalImagePrefix)))) {
-        std::filesystem::path path;
-        if (imageFolder_.empty() || !localImagePath(reference.toStdU16String(), imageFolder_, path))
+        std::string bytes;
+        if (imageFolder_.empty() ||
+            !ReadLocalImage(reference.toStdU16String(), imageFolder_, pictureLimit_, bytes))
             return {};
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestStoredPicture)
-            return {};
-        return file.readAll();
+        return QByteArray::fromStdString(bytes);
     }
-    if (remoteImages_ == nullptr)
-        return {};
-    const QByteArray picture = remoteImages_->lookup(name);
-    if (picture.isEmpty())
-        return {};
-    return picture;
+    if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) {
+        const QByteArray bytes = DataUrlBytes(name);
+        return bytes.size() <= pictureLimit_ ? bytes : QByteArray();
+    }
+    // Only web addresses are looked up; the cache refuses every other scheme.
+    return remoteImages_ != nullptr ? remoteImages_->lookup(name) : QByteArray();
 }
 
 void HtmlView::openLink(const QUrl& address) {

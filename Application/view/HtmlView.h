@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTextBrowser>
 #include <QTimer>
+#include <cstdint>
 #include <filesystem>
 
 namespace fv {
@@ -14,8 +15,9 @@ class RemoteImageCache;
 
 // The HTML viewer of the preview pane and of the reader. It shows pages without running anything in them:
 // pictures come only from the folder of the channel shown ("-?-" references of stored pictures, through
-// the item files' reference rules) or, for web addresses, from the remote picture cache; any other
-// resource, a local file above all, is refused. Links go to the user's browser, never into the viewer.
+// the item files' reference rules, regular files only), from "data:" addresses, or, for web addresses,
+// from the remote picture cache, each no larger than the picture download limit; any other resource, a
+// local file above all, is refused. Links go to the user's browser, never into the viewer.
 //
 // The arrow keys and Enter drive the program's navigation: Up at the top of a page and Down at its bottom
 // ask for the previous and next item (commands 104 and 105), Enter, Left and Right for 106, 102 and 103.
@@ -60,10 +62,13 @@ class HtmlView : public QTextBrowser, public PageSink {
     void changeEvent(QEvent* event) override;
 
   private:
+    // The bytes of a picture a page names, from where pictures may come; empty for anything else.
+    QByteArray pictureBytes(const QUrl& name) const;
     void openLink(const QUrl& address);
     void reloadForPictures();
 
     RemoteImageCache* remoteImages_;
+    std::int64_t pictureLimit_;
     std::filesystem::path imageFolder_;
     QString pending_;
     QString page_;

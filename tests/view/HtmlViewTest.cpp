@@ -3,16 +3,20 @@
 #include "DeviceRootFixture.h"
 #include "StandInOpener.h"
 #include "TempDir.h"
+#include "net/TransferLimits.h"
 #include "registry/Registry.h"
+#include "store/StorageLocation.h"
 #include "view/LinkOpener.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,6 +44,22 @@ void WriteBytes(const std::filesystem::path& path, const QByteArray& bytes) {
     WriteFileBytes(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+// The picture a loaded resource shows; none for the loader's answer to what it refuses, which is still
+// an answer (nothing at all would let the document look for the name itself).
+QImage Shown(const QVariant& loaded) {
+    if (loaded.userType() == QMetaType::QPixmap)
+        return loaded.value<QPixmap>().toImage();
+    if (loaded.userType() == QMetaType::QImage)
+        return loaded.value<QImage>();
+    return QImage::fromData(loaded.toByteArray());
+}
+
+bool Refused(const QVariant& loaded) {
+    const QImage shown = Shown(loaded);
+    return loaded.isValid() && (loaded.userType() == QMetaType::QByteArray ? loaded.toByteArray().isEmpty()
+                                                                          : shown.size() == QSize(1, 1));
+}
+
 class HtmlViewTest : public DeviceRootFixture {};
 
 TEST_F(HtmlViewTest, StoredPicturesComeOnlyFromTheFolderOfTheChannelShown) {
@@ -52,9 +72,8 @@ TEST_F(HtmlViewTest, StoredPicturesComeOnlyFromTheFolderOfTheChannelShown) {
 
     ExposedView view;
     view.setImageFolder(channel);
-    EXPECT_EQ(
-        view.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("-?-3_0.jpg"))).toByteArray(),
-        picture);
+    EXPECT_EQ(Shown(view.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("-?-3_0.jpg")))),
+              QImage::fromData(picture));
     const char* refused[] = {"-?-4_0.jpg",
                              "-?-../channel4/4_0.jpg",
                              "-?-3_0.jpg/../../secret.jpg",
@@ -64,23 +83,83 @@ TEST_F(HtmlViewTest, StoredPicturesComeOnlyFromTheFolderOfTheChannelShown) {
                              "/etc/passwd",
                              "../secret.jpg",
                              "-?-3_1.jpg",
-                             "qrc:/something.png",
-                             "data:image/png;base64,AAAA"};
+                             "qrc:/something.png"};
     for (const char* reference : refused) {
         SCOPED_TRACE(reference);
-        EXPECT_FALSE(
-            view.loadResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(reference))).isValid());
+        EXPECT_TRUE(Refused(view.loadResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(reference)))));
     }
     // Style sheets and documents are never loaded, not even from the channel folder.
-    EXPECT_FALSE(
-        view.loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("-?-3_0.jpg"))).isValid());
-    EXPECT_FALSE(
-        view.loadResource(QTextDocument::HtmlResource, QUrl(QStringLiteral("/etc/passwd"))).isValid());
+    EXPECT_TRUE(Refused(view.loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("-?-3_0.jpg")))));
+    EXPECT_TRUE(Refused(view.loadResource(QTextDocument::HtmlResource, QUrl(QStringLiteral("/etc/passwd")))));
 
     // Without a channel shown no stored picture is shown.
     view.setImageFolder({});
-    EXPECT_FALSE(
-        view.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("-?-3_0.jpg"))).isValid());
+    EXPECT_TRUE(Refused(view.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("-?-3_0.jpg")))));
+}
+
+// What a page names is asked of the document as the viewer asks it while laying the page out: nothing
+// outside the shown channel's folder is read, and there only a regular file within the picture limit.
+TEST_F(HtmlViewTest, PagesNeverReadFilesOutsideTheChannelFolderNorDevicesNorPipes) {
+    ASSERT_TRUE(SetDword(RegistryRoot::LocalMachine, kProgramKey, kPictureSizeLimitValue, 1000));
+    TempDir folder;
+    const auto channel = folder.path() / "channel3";
+    const QByteArray picture = PngBytes();
+    ASSERT_LT(picture.size(), 1000);
+    const auto outside = folder.path() / "outside.png";
+    WriteBytes(outside, picture);
+    WriteBytes(channel / "3_0.jpg", picture);
+    ASSERT_EQ(mkfifo((channel / "3_1.jpg").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", channel / "3_2.jpg");
+    std::filesystem::create_symlink(outside, channel / "3_3.jpg");
+    std::filesystem::create_directory(channel / "3_4.jpg");
+    WriteBytes(channel / "3_5.jpg", QByteArray(1001, 'x'));
+    const auto fifo = folder.path() / "fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Relative names are taken from the working folder when nothing refuses them.
+    const auto relative = std::filesystem::relative(outside, std::filesystem::current_path()).string();
+
+    struct Case {
+        std::string name;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"-?-3_0.jpg", true},
+        {"data:image/png;base64," + picture.toBase64().toStdString(), true},
+        {"data:image/png;base64," + QByteArray(1001, 'x').toBase64().toStdString(), false},
+        {"file://" + outside.string(), false},
+        {outside.string(), false},
+        {relative, false},
+        {"../../../../../../../.." + outside.string(), false},
+        {"file://" + fifo.string(), false},
+        {fifo.string(), false},
+        {"file:///dev/zero", false},
+        {"/dev/zero", false},
+        {"-?-3_1.jpg", false}, // a pipe
+        {"-?-3_2.jpg", false}, // a link to a device
+        {"-?-3_3.jpg", false}, // a link out of the folder
+        {"-?-3_4.jpg", false}, // a folder
+        {"-?-3_5.jpg", false}, // over the limit
+    };
+    HtmlView view;
+    view.setImageFolder(channel);
+    view.showPage(u"<p>page</p>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUrl name(QString::fromStdString(c.name));
+        const QVariant loaded = view.document()->resource(QTextDocument::ImageResource, name);
+        EXPECT_EQ(!Refused(loaded), c.shown);
+        // Style sheets are never loaded from anywhere.
+        EXPECT_TRUE(
+            view.document()->resource(QTextDocument::StyleSheetResource, name).toByteArray().isEmpty());
+    }
+    // A whole page naming them shows and leaves the window responsive.
+    view.showPage(u"<html><head><link rel=\"stylesheet\" href=\"/dev/zero\"></head><body><img src=\"/dev/zero\">"
+                  u"<img src=\"" + QString::fromStdString(fifo.string()).toStdU16String() +
+                  u"\"><img src=\"-?-3_1.jpg\">end</body></html>");
+    view.resize(200, 200);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.toPlainText().endsWith(QStringLiteral("end")));
 }
 
 TEST_F(HtmlViewTest, APageShowsItsStoredPicture) {
@@ -96,8 +175,18 @@ TEST_F(HtmlViewTest, APageShowsItsStoredPicture) {
     QCoreApplication::processEvents();
     const QVariant loaded =
         view.document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("-?-7_2.jpg")));
-    EXPECT_TRUE(loaded.isValid());
+    EXPECT_FALSE(Refused(loaded));
     EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("after")));
+
+    // A picture missing when a page was shown is there when the page is shown again after it came.
+    const QUrl later(QStringLiteral("-?-7_3.jpg"));
+    view.showPage(u"<img src=\"-?-7_3.jpg\">");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Refused(view.document()->resource(QTextDocument::ImageResource, later)));
+    WriteBytes(channel / "7_3.jpg", PngBytes());
+    view.showPage(u"<img src=\"-?-7_3.jpg\">");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Refused(view.document()->resource(QTextDocument::ImageResource, later)));
 }
 
 TEST_F(HtmlViewTest, FragmentsMakeOnePageAndTheNextPageReplacesIt) {
