@@ -80,7 +80,9 @@ stage_sanitize() {
 }
 
 # The documents beyond its seed corpus that one fuzz target is run over, NUL-separated: for the feed
-# targets the sample feeds of the tests, and the real-world documents of ../shared/corpus when present.
+# targets the sample feeds of the tests; for every target the whole of ../shared/corpus when present,
+# whatever each file holds, since a parser must survive any file it is handed. Files named on libFuzzer's
+# command line run whole, with no length cut.
 extra_corpus_files() {
     local target="$1"
     case "$target" in
@@ -88,21 +90,9 @@ extra_corpus_files() {
         find tests/fixtures/feeds -type f -name '*.xml' -print0
         ;;
     esac
-    if [[ ! -d "$shared_corpus" ]]; then
-        return 0
+    if [[ -d "$shared_corpus" ]]; then
+        find "$shared_corpus" -type f -print0
     fi
-    case "$target" in
-    fuzz_opml)
-        find "$shared_corpus" -type f -name '*.opml' -print0
-        grep -rlZi --include='*.xml' '<opml' "$shared_corpus" || true
-        ;;
-    fuzz_rss | fuzz_rdf | fuzz_atom | fuzz_scanner)
-        find "$shared_corpus" -type f -name '*.xml' -print0
-        ;;
-    fuzz_icon)
-        find "$shared_corpus" -type f -name '*.ico' -print0
-        ;;
-    esac
 }
 
 stage_fuzz() {

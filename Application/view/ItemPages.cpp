@@ -43,16 +43,29 @@ std::optional<std::u16string> Description(const FeedItem& item, const Descriptio
     return descriptions(item.descriptionOffset);
 }
 
+// The most units one fragment may hold: the page buffer less its terminating zero.
+constexpr std::size_t kFragmentCapacity = page::kPageBufferUnits - 1;
+
+// Sends a piece as fragments that each fit the page buffer, whatever the length of the feed's text in it.
+// The viewer joins the fragments into one page, so a cut may fall anywhere.
+void SendInFragments(PageSink& sink, std::u16string_view piece) {
+    for (std::size_t start = 0; start < piece.size(); start += kFragmentCapacity)
+        sink.addText(piece.substr(start, kFragmentCapacity));
+}
+
 // The channel page's buffer: pieces are appended whole; a piece that would overflow the buffer first sends
-// what it holds as one fragment.
+// what it holds as one fragment, and a piece longer than the whole buffer goes out in fragments of its own.
 class ChannelPageBuffer {
   public:
-    explicit ChannelPageBuffer(PageSink& sink) : sink_(sink) { text_.reserve(kCapacity); }
+    explicit ChannelPageBuffer(PageSink& sink) : sink_(sink) { text_.reserve(kFragmentCapacity); }
 
     void append(std::u16string_view piece) {
-        if (text_.size() + piece.size() > kCapacity)
+        if (text_.size() + piece.size() > kFragmentCapacity)
             flush();
-        text_ += piece;
+        if (piece.size() > kFragmentCapacity)
+            SendInFragments(sink_, piece);
+        else
+            text_ += piece;
     }
 
     void flush() {
@@ -62,7 +75,6 @@ class ChannelPageBuffer {
     }
 
   private:
-    static constexpr std::size_t kCapacity = page::kPageBufferUnits - 1; // the terminating zero
     PageSink& sink_;
     std::u16string text_;
 };
@@ -74,16 +86,14 @@ void SendItemPage(PageSink& sink, FeedItem& item, const DescriptionReader& descr
     std::u16string piece;
     AppendTitle(piece, item);
     AppendDate(piece, item);
-    if (!piece.empty())
-        sink.addText(piece);
+    SendInFragments(sink, piece);
     if (const auto description = Description(item, descriptions)) {
-        sink.addText(*description);
+        SendInFragments(sink, *description);
         sink.addText(page::kLineBreak);
     }
     piece.clear();
     AppendLink(piece, item);
-    if (!piece.empty())
-        sink.addText(piece);
+    SendInFragments(sink, piece);
     sink.endOfSource();
 }
 

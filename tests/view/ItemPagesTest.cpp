@@ -20,9 +20,11 @@ std::string Utf8(std::u16string_view text) {
     return utf8Encode(text);
 }
 
+// How many times the part occurs, without overlaps.
 std::size_t Count(std::u16string_view text, std::u16string_view part) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::u16string_view::npos; at = text.find(part, at + 1))
+    for (std::size_t at = text.find(part); at != std::u16string_view::npos;
+         at = text.find(part, at + part.size()))
         ++count;
     return count;
 }
@@ -170,6 +172,39 @@ TEST(ChannelPage, PageBeyondTheBufferArrivesInFragmentsAndWhole) {
         EXPECT_LT(fragment.size(), page::kPageBufferUnits);
     EXPECT_EQ(sink.joined(), expected);
     EXPECT_EQ(sink.ends, 1);
+}
+
+// The page builders keep every fragment within the buffer themselves, however long a feed's title, link or
+// description is: nothing else may be relied on to have cut them.
+TEST(Pages, PartsLongerThanTheBufferArriveInFragmentsThatFitAndJoinWhole) {
+    const std::u16string huge(2 * page::kPageBufferUnits + 17, u'x');
+    struct Case {
+        const char* name;
+        FeedItem item;
+        std::u16string description;
+    };
+    const Case cases[] = {
+        {"title", MakeItem(huge, u"http://x/", std::nullopt, 40), u"d"},
+        {"link", MakeItem(u"t", huge, std::nullopt, 40), u"d"},
+        {"description", MakeItem(u"t", u"http://x/", std::nullopt, 40), huge},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const TextDescriptions descriptions{{{40, test.description}}};
+        FeedItem item = test.item;
+        RecordingSink itemSink;
+        SendItemPage(itemSink, item, descriptions);
+        FeedItemList items(3, test.item);
+        RecordingSink channelSink;
+        SendChannelPage(channelSink, items, descriptions, true);
+        for (const RecordingSink* sink : {&itemSink, &channelSink}) {
+            for (const auto& fragment : sink->fragments)
+                EXPECT_LT(fragment.size(), page::kPageBufferUnits);
+            EXPECT_EQ(sink->ends, 1);
+        }
+        EXPECT_EQ(Count(itemSink.joined(), huge), 1u);
+        EXPECT_EQ(Count(channelSink.joined(), huge), 3u);
+    }
 }
 
 TEST(ChannelPage, EmptyChannelShowsTheGreyNoticeAndNoChannelsShowNothing) {
