@@ -61,9 +61,7 @@ int ImportCommand(const CommandArgs& args, Device& device, const CollectedMessag
     const bool saved = SaveGroups(*device.catalogue) && SaveChannels(*device.catalogue);
     if (const int code = Saved(messages, saved); code != 0)
         return code;
-    std::cout << report.added << (report.added == 1 ? " channel" : " channels") << " added\n";
-    if (report.skipped() > 0)
-        std::cout << DescribeSkippedEntries(report) << "\n";
+    std::cout << DescribeImport(report) << "\n";
     return 0;
 }
 

@@ -1,6 +1,5 @@
 #include "OpmlChecklistDialog.h"
 
-#include "OpmlImport.h"
 #include "WaitCursor.h"
 
 #include <QApplication>
@@ -135,7 +134,7 @@ void OpmlChecklistDialog::importChecked() {
     OpmlEntryList entries;
     for (auto& [index, entry] : chosen)
         entries.push_back(std::move(entry));
-    ImportOpmlEntries(catalogue_, entries);
+    report_ = ImportOpmlEntries(catalogue_, entries);
 }
 
 void OpmlChecklistDialog::layOut() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogFrame.h"
+#include "OpmlImport.h"
 #include "feed/OpmlReader.h"
 
 class QPushButton;
@@ -26,6 +27,8 @@ class OpmlChecklistDialog : public DialogFrame {
     QPushButton* selectAllButton() const { return selectAll_; }
     QPushButton* unselectAllButton() const { return unselectAll_; }
     QPushButton* okButton() const { return ok_; }
+    // What OK added and skipped.
+    const OpmlImportReport& report() const { return report_; }
 
     // Reads the file; shows "Error in file struct." and gives no dialog when the reader refuses it.
     static bool readEntries(QWidget* owner, const std::filesystem::path& path, OpmlEntryList& entries);
@@ -40,6 +43,7 @@ class OpmlChecklistDialog : public DialogFrame {
 
     ChannelCatalogue& catalogue_;
     OpmlEntryList entries_;
+    OpmlImportReport report_;
     QTreeWidget* tree_;
     QPushButton* selectAll_;
     QPushButton* unselectAll_;

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
@@ -25,7 +26,11 @@ int RunChecklist(QWidget* parent, ChannelCatalogue& catalogue, const DisplayMetr
     if (!OpmlChecklistDialog::readEntries(parent, ToHostPath(devicePath), entries))
         return 0;
     OpmlChecklistDialog checklist(parent, catalogue, metrics, font, std::move(entries));
-    return checklist.exec();
+    const int result = checklist.exec();
+    if (result == 1)
+        QMessageBox::information(parent, QStringLiteral("feedVolta"),
+                                 QString::fromStdString(DescribeImport(checklist.report())));
+    return result;
 }
 
 } // namespace

@@ -32,6 +32,10 @@ OpmlImportOutcome ImportOpmlEntry(ChannelCatalogue& catalogue, const std::filesy
     if (ChannelIndexOfAddress(catalogue, address) >= 0)
         return OpmlImportOutcome::AlreadySubscribed;
     AddImportedChannel(catalogue, channelsFolder, groupName, title, address);
+    // A name the list gave is the user's choice, kept at refresh like a rename; an outline without one
+    // carries its address as a stand-in, which the feed's own title replaces.
+    ChannelRecord& added = catalogue.channels.back();
+    added.takeTitleFromFeed = added.title == CapText(address, kTitleCapacity);
     return OpmlImportOutcome::Added;
 }
 
@@ -49,6 +53,13 @@ OpmlImportReport ImportOpmlEntries(ChannelCatalogue& catalogue, const OpmlEntryL
     if (nameOrder)
         ApplyNameOrder(catalogue);
     return report;
+}
+
+std::string DescribeImport(const OpmlImportReport& report) {
+    std::string text = std::to_string(report.added) + (report.added == 1 ? " channel" : " channels") + " added";
+    if (report.skipped() > 0)
+        text += "\n" + DescribeSkippedEntries(report);
+    return text;
 }
 
 std::string DescribeSkippedEntries(const OpmlImportReport& report) {

@@ -37,6 +37,9 @@ OpmlImportOutcome ImportOpmlEntry(ChannelCatalogue& catalogue, const std::filesy
 OpmlImportReport ImportOpmlEntries(ChannelCatalogue& catalogue, const OpmlEntryList& entries,
                                    const OpmlSkippedOutlines& skippedByReader = {});
 
+// "3 channels added", and on a line of its own what was skipped, as DescribeSkippedEntries says.
+std::string DescribeImport(const OpmlImportReport& report);
+
 // "2 entries skipped: 1 already subscribed, 1 without a feed address"; empty when none was skipped.
 std::string DescribeSkippedEntries(const OpmlImportReport& report);
 

@@ -47,6 +47,28 @@ TEST_F(OpmlImportTest, SkipsEmptyAndKnownAddressesAndDecodesNothingAgain) {
     EXPECT_EQ(catalogue.groups[0].name, u"News");
 }
 
+// Two feeds of the same title imported under the names the list gave keep those names at refresh; an
+// outline that named nothing (the reader put its address in the name's place) takes the feed's title.
+TEST_F(OpmlImportTest, ANameTheListGaveIsKeptAndAnAddressStandingInForOneIsNot) {
+    const std::u16string longAddress = u"http://example.com/" + std::u16string(200, u'x');
+    struct Case {
+        std::u16string title, address;
+        bool takeTitleFromFeed;
+    };
+    const Case cases[] = {
+        {u"Morning news", u"http://example.com/a", false},
+        {u"http://example.com/b", u"http://example.com/b", true},
+        {CapText(longAddress, kTitleCapacity), longAddress, true},
+        {u"http://example.com/other", u"http://example.com/c", false},
+    };
+    for (const Case& test : cases) {
+        ASSERT_EQ(ImportOpmlEntry(catalogue, ChannelsFolderPath(), u"", test.title, test.address),
+                  OpmlImportOutcome::Added);
+        EXPECT_EQ(catalogue.channels.back().takeTitleFromFeed, test.takeTitleFromFeed) << std::string(
+            test.address.begin(), test.address.end());
+    }
+}
+
 TEST_F(OpmlImportTest, AnOverlongAddressIsKnownByItsStoredPart) {
     const std::u16string address = u"http://example.com/" + std::u16string(2000, u'a');
     EXPECT_EQ(ImportOpmlEntry(catalogue, ChannelsFolderPath(), u"", u"long", address), OpmlImportOutcome::Added);
@@ -67,6 +89,8 @@ TEST_F(OpmlImportTest, ImportsEveryEntryGroupedAsInTheListAndKeepsTheNameOrder) 
     EXPECT_EQ(report.alreadySubscribed, 1);
     EXPECT_EQ(report.withoutAddress, 2);
     EXPECT_EQ(DescribeSkippedEntries(report), "3 entries skipped: 1 already subscribed, 2 without a feed address");
+    EXPECT_EQ(DescribeImport(report),
+              "3 channels added\n3 entries skipped: 1 already subscribed, 2 without a feed address");
 
     ASSERT_TRUE(IsNameOrderApplied(catalogue));
     EXPECT_EQ(titles(), (std::vector<std::u16string>{u"a", u"b", u"m", u"z"}));

@@ -229,9 +229,12 @@ TEST_F(OpmlExchangeTest, FileSearchFindsTheListsAndImportsTheChosenOneAndSaves) 
         .on<OpmlChecklistDialog>([](OpmlChecklistDialog& checklist) {
             checklist.selectAllButton()->click();
             checklist.okButton()->click();
-        });
+        })
+        .answer(QMessageBox::Ok);
     EXPECT_TRUE(RunOpmlImport(owner.get(), *catalogue, metrics, font, QString()));
-    EXPECT_EQ(steps.messages(), std::vector<QString>{QStringLiteral("Select file for import.")});
+    // The window says what the import did, as the command line does.
+    EXPECT_EQ(steps.messages(), (std::vector<QString>{QStringLiteral("Select file for import."),
+                                                      QStringLiteral("1 channel added")}));
     EXPECT_EQ(Outline(*catalogue), std::vector<std::u16string>{u"/B http://e.com/b"});
     // Saved: a catalogue loaded afresh has the channel.
     EXPECT_EQ(Outline(*CreateCatalogue(settings)), std::vector<std::u16string>{u"/B http://e.com/b"});
