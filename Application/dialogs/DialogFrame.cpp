@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
+#include <algorithm>
 
 namespace fv::ui {
 namespace {
@@ -25,10 +26,12 @@ DialogFrame::DialogFrame(QWidget* owner, const DisplayMetrics& metrics, const QF
     setFont(font);
     setAutoFillBackground(false);
     resize(Scale(metrics, 240), Scale(metrics, 320));
-    // The style draws check boxes at one size for every screen: on a dense one they grow with the rest,
-    // or a stylus could hardly hit them.
+    // The style draws check boxes and radio buttons at one size for every screen: on a dense one they grow
+    // with the rest, those of lists included, or a stylus could hardly hit them.
     if (metrics.highResolution)
-        setStyleSheet(QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }").arg(Scale(metrics, 13)));
+        setStyleSheet(QStringLiteral("QCheckBox::indicator, QRadioButton::indicator, QAbstractItemView::indicator"
+                                     " { width: %1px; height: %1px; }")
+                          .arg(Scale(metrics, 13)));
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &DialogFrame::showHelp);
 }
@@ -58,14 +61,19 @@ void DialogFrame::waitFor(const std::function<bool()>& done) {
     QApplication::restoreOverrideCursor();
 }
 
-void DialogFrame::fitText(QAbstractButton* button) const {
+void DialogFrame::fitText(std::initializer_list<QAbstractButton*> buttons) const {
     QFont font = font_;
-    const int room = button->width() - button->sizeHint().width() +
-                     QFontMetrics(button->font()).horizontalAdvance(button->text());
     const int minimum = font.pixelSize() * 3 / 4;
-    while (font.pixelSize() > minimum && QFontMetrics(font).horizontalAdvance(button->text()) > room)
+    const auto fits = [&font](const QAbstractButton* button) {
+        // The room for the text: the button's width less what its indicator and margins take.
+        const int room = button->width() - button->sizeHint().width() +
+                         QFontMetrics(button->font()).horizontalAdvance(button->text());
+        return QFontMetrics(font).horizontalAdvance(button->text()) <= room;
+    };
+    while (font.pixelSize() > minimum && !std::all_of(buttons.begin(), buttons.end(), fits))
         font.setPixelSize(font.pixelSize() - 1);
-    button->setFont(font);
+    for (QAbstractButton* button : buttons)
+        button->setFont(font);
 }
 
 QPushButton* DialogFrame::createButton(const QString& text, int width, int height) {

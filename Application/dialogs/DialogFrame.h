@@ -56,9 +56,10 @@ class DialogFrame : public QDialog {
     // Where a control beside the label drawn at x may start: at least at least, past the label's end in
     // the face in use (wider than Tahoma on some systems).
     int besideLabel(int x, const QString& label, int least) const;
-    // In a face wider than Tahoma, a button text that does not fit the button's width gets a smaller size
-    // of the face (down to three quarters), so that it reads whole.
-    void fitText(QAbstractButton* button) const;
+    // In a face wider than Tahoma, button texts that do not fit their buttons' widths get a smaller size
+    // of the face (down to three quarters), so that they read whole; the buttons given together (the
+    // controls of one kind in a dialog) all take the size that the longest text needs.
+    void fitText(std::initializer_list<QAbstractButton*> buttons) const;
     // A push button of the dialog: named for screen readers by its text, width x height (before Scale),
     // and never pressed by Return unless made the default.
     QPushButton* createButton(const QString& text, int width, int height = 18);

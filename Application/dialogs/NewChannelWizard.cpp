@@ -143,10 +143,9 @@ void NewChannelWizard::layOut() {
     next_->move(width - S(65), height);
     address_->resize(width - S(35), S(20));
     // The choices take the width there is.
-    for (QRadioButton* choice : choices_) {
+    for (QRadioButton* choice : choices_)
         choice->resize(std::max(S(220), width - S(20)), S(18));
-        fitText(choice);
-    }
+    fitText({choices_[0], choices_[1], choices_[2], choices_[3]});
 }
 
 void NewChannelWizard::paintContent(QPainter& painter) {

@@ -316,8 +316,7 @@ void OptionsDialog::layOut() {
     const int fontLeft = besideLabel(S(10), QStringLiteral("Font Type:"), S(70));
     fonts_->setGeometry(fontLeft, S(139), std::max(S(90), fonts_->sizeHint().width()), S(20));
 
-    for (QCheckBox* box : {loadImages_, markOnSwitch_, autoUpdate_, proxy_, today_})
-        fitText(box);
+    fitText({loadImages_, markOnSwitch_, autoUpdate_, proxy_, today_});
 }
 
 void OptionsDialog::drawText(QPainter& painter, int x, int y, const QString& text, const QColor& colour) {
