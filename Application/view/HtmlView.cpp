@@ -5,7 +5,12 @@
 #include "net/TransferLimits.h"
 #include "store/ItemImages.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -28,6 +33,10 @@ QByteArray DataUrlBytes(const QUrl& address) {
     return payload;
 }
 
+// Where a picture keeps the size it had before it was fitted to the view.
+constexpr int kNaturalWidth = QTextFormat::UserProperty + 1;
+constexpr int kNaturalHeight = QTextFormat::UserProperty + 2;
+
 } // namespace
 
 HtmlView::HtmlView(QWidget* parent, RemoteImageCache* remoteImages)
@@ -36,6 +45,8 @@ HtmlView::HtmlView(QWidget* parent, RemoteImageCache* remoteImages)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setAccessibleName(QStringLiteral("Preview"));
+    // Pictures are fitted by editing the page; nothing of that is to be undone.
+    document()->setUndoRedoEnabled(false);
     connect(this, &QTextBrowser::anchorClicked, this, &HtmlView::openLink);
     pictureReload_.setSingleShot(true);
     pictureReload_.setInterval(150);
@@ -105,7 +116,89 @@ void HtmlView::endOfSource() {
     page_ = pending_;
     pending_.clear();
     pageEnded_ = true;
+    setPageHtml();
+}
+
+void HtmlView::setPageHtml() {
     setHtml(page_);
+    fitPictures();
+}
+
+void HtmlView::resizeEvent(QResizeEvent* event) {
+    QTextBrowser::resizeEvent(event);
+    fitPictures();
+}
+
+QSizeF HtmlView::pictureSize(const QTextImageFormat& picture) {
+    if (picture.hasProperty(kNaturalWidth))
+        return {picture.doubleProperty(kNaturalWidth), picture.doubleProperty(kNaturalHeight)};
+    const QVariant resource = document()->resource(QTextDocument::ImageResource, QUrl(picture.name()));
+    QSizeF own;
+    if (resource.typeId() == QMetaType::QImage) {
+        own = resource.value<QImage>().size();
+    } else if (resource.typeId() == QMetaType::QPixmap) {
+        own = resource.value<QPixmap>().size();
+    } else {
+        // Only the header is read for the size.
+        QByteArray bytes = resource.toByteArray();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        own = QImageReader(&buffer).size();
+    }
+    const qreal width = picture.hasProperty(QTextFormat::ImageWidth) ? picture.width() : 0;
+    const qreal height = picture.hasProperty(QTextFormat::ImageHeight) ? picture.height() : 0;
+    if (width > 0 && height > 0)
+        return {width, height};
+    if (own.isEmpty())
+        return {};
+    if (width > 0)
+        return {width, width * own.height() / own.width()};
+    if (height > 0)
+        return {height * own.width() / own.height(), height};
+    return own;
+}
+
+void HtmlView::fitPictures() {
+    // The text's width: the viewport less the document's margins on both sides.
+    const qreal available = viewport()->width() - 2 * document()->documentMargin();
+    if (available <= 0)
+        return;
+    struct Picture {
+        int start, length;
+        QTextImageFormat format;
+    };
+    std::vector<Picture> pictures;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (format.isImageFormat())
+                pictures.push_back({fragment.fragment().position(), fragment.fragment().length(),
+                                    format.toImageFormat()});
+        }
+    }
+    if (pictures.empty())
+        return;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (Picture& picture : pictures) {
+        const QSizeF natural = pictureSize(picture.format);
+        if (natural.isEmpty())
+            continue;
+        const QSizeF fitted = natural.width() > available
+                                  ? QSizeF(available, natural.height() * available / natural.width())
+                                  : natural;
+        if (picture.format.hasProperty(kNaturalWidth) && picture.format.width() == fitted.width() &&
+            picture.format.height() == fitted.height())
+            continue;
+        picture.format.setProperty(kNaturalWidth, natural.width());
+        picture.format.setProperty(kNaturalHeight, natural.height());
+        picture.format.setWidth(fitted.width());
+        picture.format.setHeight(fitted.height());
+        cursor.setPosition(picture.start);
+        cursor.setPosition(picture.start + picture.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture.format);
+    }
+    cursor.endEditBlock();
 }
 
 QVariant HtmlView::loadResource(int type, const QUrl& name) {
@@ -150,7 +243,7 @@ void HtmlView::reloadForPictures() {
         return;
     const int horizontal = horizontalScrollBar()->value();
     const int vertical = verticalScrollBar()->value();
-    setHtml(page_);
+    setPageHtml();
     horizontalScrollBar()->setValue(horizontal);
     verticalScrollBar()->setValue(vertical);
 }

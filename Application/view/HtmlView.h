@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 #include <QTextBrowser>
+#include <QTextImageFormat>
 #include <QTimer>
 #include <cstdint>
 #include <filesystem>
@@ -60,12 +61,18 @@ class HtmlView : public QTextBrowser, public PageSink {
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     // The bytes of a picture a page names, from where pictures may come; empty for anything else.
     QByteArray pictureBytes(const QUrl& name) const;
     void openLink(const QUrl& address);
     void reloadForPictures();
+    void setPageHtml();
+    // Pictures wider than the view are drawn at its width, keeping their proportions; narrower ones
+    // keep the size the page or the picture itself gives them.
+    void fitPictures();
+    QSizeF pictureSize(const QTextImageFormat& picture);
 
     RemoteImageCache* remoteImages_;
     std::int64_t pictureLimit_;

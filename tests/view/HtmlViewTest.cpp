@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -29,8 +30,8 @@ class ExposedView : public HtmlView {
     using HtmlView::loadResource;
 };
 
-QByteArray PngBytes() {
-    QImage image(4, 4, QImage::Format_RGB32);
+QByteArray PngBytes(int width = 4, int height = 4) {
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -187,6 +188,53 @@ TEST_F(HtmlViewTest, APageShowsItsStoredPicture) {
     view.showPage(u"<img src=\"-?-7_3.jpg\">");
     QCoreApplication::processEvents();
     EXPECT_FALSE(Refused(view.document()->resource(QTextDocument::ImageResource, later)));
+}
+
+// The sizes the pictures of the page are drawn at, in document order.
+std::vector<QSizeF> PictureSizes(const QTextDocument& document) {
+    std::vector<QSizeF> sizes;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (format.isImageFormat())
+                sizes.emplace_back(format.toImageFormat().width(), format.toImageFormat().height());
+        }
+    }
+    return sizes;
+}
+
+TEST_F(HtmlViewTest, PicturesWiderThanTheViewAreScaledDownToItsWidthAndNeverUp) {
+    TempDir folder;
+    const auto channel = folder.path() / "channel7";
+    WriteBytes(channel / "7_0.jpg", PngBytes(800, 200));
+    WriteBytes(channel / "7_1.jpg", PngBytes(40, 30));
+    HtmlView view;
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(300, 600);
+    view.show();
+    view.setImageFolder(channel);
+    // Its own size, the page's size for it, a width alone, and a small picture.
+    view.showPage(u"<p><img src=\"-?-7_0.jpg\"></p><p><img src=\"-?-7_0.jpg\" width=\"1000\" height=\"100\"></p>"
+                  u"<p><img src=\"-?-7_0.jpg\" width=\"400\"></p><p><img src=\"-?-7_1.jpg\"></p>");
+    QCoreApplication::processEvents();
+    const qreal text = view.viewport()->width() - 2 * view.document()->documentMargin();
+    const std::vector<QSizeF> fitted = PictureSizes(*view.document());
+    ASSERT_EQ(fitted.size(), 4u);
+    EXPECT_EQ(fitted[0], QSizeF(text, text * 200 / 800));
+    EXPECT_EQ(fitted[1], QSizeF(text, text * 100 / 1000));
+    EXPECT_EQ(fitted[2], QSizeF(text, text * 100 / 400));
+    EXPECT_EQ(fitted[3], QSizeF(40, 30));
+    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+
+    // A wider view gives the pictures back their size, and no more.
+    view.resize(1200, 600);
+    QCoreApplication::processEvents();
+    const std::vector<QSizeF> wide = PictureSizes(*view.document());
+    ASSERT_EQ(wide.size(), 4u);
+    EXPECT_EQ(wide[0], QSizeF(800, 200));
+    EXPECT_EQ(wide[1], QSizeF(1000, 100));
+    EXPECT_EQ(wide[2], QSizeF(400, 100));
+    EXPECT_EQ(wide[3], QSizeF(40, 30));
 }
 
 TEST_F(HtmlViewTest, FragmentsMakeOnePageAndTheNextPageReplacesIt) {
