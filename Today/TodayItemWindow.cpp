@@ -76,7 +76,7 @@ std::int64_t CountUnread() {
 
 TodayItemWindow::TodayItemWindow(QWidget* host, TodayHostServices& services)
     : TodayItem(host), services_(services), metrics_(ui::ProfileFromEnvironment().metrics),
-      animation_(QStringLiteral(":/today/spinner.svg"), kFrames),
+      animation_(QStringLiteral(":/today/spinner.svg"), kFrames), idleIcon_(QStringLiteral(":/today/feedVolta.svg"), 1),
       refreshAction_(QStringLiteral("Refresh Channels")), optionsAction_(QStringLiteral("Options")) {
     setWindowTitle(QStringLiteral("feedVolta Today"));
     setAccessibleDescription(QStringLiteral("feedVolta Today"));
@@ -278,7 +278,12 @@ void TodayItemWindow::paintEvent(QPaintEvent*) {
     font.setPixelSize(Scale(metrics_, 11) + 2);
     painter.setFont(font);
     const int icon = Scale(metrics_, 16);
-    animation_.draw(painter, frame_, QRectF(Scale(metrics_, 2), Scale(metrics_, 2), icon, icon));
+    // The spinner says "busy" even standing still: it is drawn only while a refresh runs.
+    const QRectF iconRect(Scale(metrics_, 2), Scale(metrics_, 2), icon, icon);
+    if (refreshing_)
+        animation_.draw(painter, frame_, iconRect);
+    else
+        idleIcon_.draw(painter, 0, iconRect);
 
     if (refreshing_) {
         font.setBold(true);

@@ -68,6 +68,7 @@ class TodayItemWindow : public TodayItem {
     int frame_ = 0;
     std::optional<SystemTime> startedFor_; // the next update time "Refresh Timer" was started for
     ui::ArtworkStrip animation_;
+    ui::ArtworkStrip idleIcon_; // where the animation turns while a refresh runs
     QTimer idleTimer_;      // timer 2: is the main program refreshing?
     QTimer animationTimer_; // timer 1
     QTimer recountTimer_;   // timer 3
