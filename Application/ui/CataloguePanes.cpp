@@ -191,6 +191,7 @@ void CataloguePanes::showChannelNow(int index) {
     }
     list_->refresh(true, true);
     showCurrentItem();
+    window_.update(window_.layout().headerRect());
     // In the reader the next channel's first item follows.
     if (!readerClosed_)
         openInReader(list_->selection(), true);
@@ -312,14 +313,19 @@ void CataloguePanes::resetItemList() {
         CatalogueLock lock(catalogue_.structureLock);
         current = catalogue_.currentChannel;
     }
-    // Entering layout mode 2 with no channel shown yet (at start): the selected one.
-    if (current < 0)
+    // Entering layout mode 2 with no channel shown yet (at start): the selected one. Otherwise the first
+    // item of the channel shown, in the preview as in the list.
+    if (current < 0) {
         showChannel(settings_.selectedChannel);
-    else
+    } else {
         list_->refresh(true, true);
+        showCurrentItem();
+    }
 }
 
 void CataloguePanes::clearPreview() {
+    // An item no longer shown does not become read.
+    marking_->stopItemTimer();
     preview_->clearPage();
 }
 

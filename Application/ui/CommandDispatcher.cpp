@@ -192,14 +192,15 @@ void CommandDispatcher::runDialog(std::uint16_t command, std::int32_t parameter)
         window_.post(FocusItemList);
     if (!outcome.catalogueChanged)
         return;
-    if (command == Subscribe) {
-        panes.resetItemList();
-        panes.clearPreview();
+    if (command == Subscribe || command == ImportFeeds) {
         panes.rebuildTree(); // with the icons of the new channels
-        SaveGroups(catalogue);
-        SaveChannels(catalogue);
-    } else if (command == ImportFeeds) {
-        panes.rebuildTree();
+        if (command == Subscribe) {
+            SaveGroups(catalogue);
+            SaveChannels(catalogue);
+        }
+        // The channel selected in the tree is shown with its item, also when none was shown before (the
+        // first channels of a first start).
+        panes.showChannel(-1);
     } else if (command == Properties) {
         panes.updateChannelNode(parameter);
         window_.update(window_.layout().headerRect());

@@ -111,6 +111,24 @@ TEST_F(ReadMarkingTest, QuickMovesShowTheFirstPageAtOnceTheLastAfterTheThrottleA
     EXPECT_EQ(fileFlags(0), (std::vector<int>{0, 0, 1}));
 }
 
+// Back in the list layout the channel's first item is shown, and only an item shown becomes read.
+TEST_F(ReadMarkingTest, AfterAModeSwitchTheSelectedItemIsShownAndOnlyAShownItemBecomesRead) {
+    CataloguePanes& panes = openWith(settings_);
+    run(ui::command::Mode2); // the tree layout
+    QTest::qWait(600);
+    run(ui::command::Mode1); // the list layout again
+    waitFor([&] { return previewText(panes).find("A0") != std::string::npos; }, 1000);
+    EXPECT_NE(previewText(panes).find("about A0"), std::string::npos);
+    EXPECT_EQ(panes.itemList().selection(), 0);
+    EXPECT_TRUE(panes.readMarking().itemTimerActive());
+
+    // A preview emptied before the delay is over leaves the item unread.
+    panes.clearPreview();
+    EXPECT_FALSE(panes.readMarking().itemTimerActive());
+    QTest::qWait(1300);
+    EXPECT_EQ(fileFlags(0), (std::vector<int>{0, 0, 0}));
+}
+
 TEST_F(ReadMarkingTest, NothingIsMarkedWhileThePreviewIsHidden) {
     CataloguePanes& panes = openWith(settings_);
     run(ui::command::HidePreview);
