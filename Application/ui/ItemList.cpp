@@ -67,7 +67,8 @@ TitleLines FitTitleLines(const QFontMetrics& metrics, const QString& title, int 
 ItemList::ItemList(ChannelCatalogue& catalogue, const DisplayMetrics& metrics, QWidget* parent)
     : QAbstractScrollArea(parent), catalogue_(catalogue), metrics_(metrics),
       readFont_(SharedFont(metrics, 13)), unreadFont_(SharedFont(metrics, 13, true)),
-      dateFont_(SharedFont(metrics, 12)) {
+      dateFont_(SharedFont(metrics, 12)),
+      rowHeight_(std::max(Scale(metrics, 27), 2 * QFontMetrics(unreadFont_).height() + Scale(metrics, 3))) {
     setObjectName(QStringLiteral("rssChannelItemsList"));
     setAccessibleName(QStringLiteral("Items"));
     setFrameShape(QFrame::NoFrame);
@@ -153,14 +154,21 @@ void ItemList::select(int index, bool scrollIntoView, bool keepIndex) {
         selection_ = index;
         refresh(false, true);
     }
-    if (scrollIntoView || keepIndex) {
-        // Only downwards: a row above the view stays where it is.
-        if ((selection_ + 1) * rowHeight() > scrollOffset_ + height())
-            setOffset(selection_ * rowHeight() - height() + rowHeight());
-    }
+    if (scrollIntoView || keepIndex)
+        revealSelection();
     viewport()->update();
     if (!keepIndex)
         announce();
+}
+
+void ItemList::revealSelection() {
+    if (selection_ < 0)
+        return;
+    const int top = selection_ * rowHeight();
+    if (top < scrollOffset_)
+        setOffset(top);
+    else if (top + rowHeight() > scrollOffset_ + viewport()->height())
+        setOffset(top + rowHeight() - viewport()->height());
 }
 
 void ItemList::setSelectionQuietly(int index) {
@@ -215,6 +223,31 @@ TitleLines ItemList::rowTitle(int index) const {
     const int dateWidth = date.isEmpty() ? 0 : QFontMetrics(dateFont_).horizontalAdvance(date);
     return FitTitleLines(QFontMetrics(unread ? unreadFont_ : readFont_), title, width - Scale(metrics_, 4),
                          width - Scale(metrics_, 11) - dateWidth);
+}
+
+RowGeometry ItemList::rowGeometry(int index) const {
+    RowGeometry geometry;
+    const int top = index * rowHeight() - scrollOffset_;
+    const int band = Scale(metrics_, 3);
+    geometry.row = QRect(0, top, viewport()->width(), rowHeight() - band);
+    const QFontMetrics title(rowUnread(index) ? unreadFont_ : readFont_);
+    const QFontMetrics date(dateFont_);
+    // The two lines one under the other, as a block in the middle of the row above its band; the date
+    // shares the second line's baseline.
+    const int firstTop = top + std::max(0, rowHeight() - band - 2 * title.height()) / 2;
+    const int secondTop = firstTop + title.height();
+    const TitleLines lines = rowTitle(index);
+    const int indent = Scale(metrics_, 4);
+    geometry.firstLine = QRect(indent, firstTop, title.horizontalAdvance(lines.first), title.height());
+    if (!lines.second.isEmpty())
+        geometry.secondLine = QRect(indent, secondTop, title.horizontalAdvance(lines.second), title.height());
+    const QString text = rowDate(index);
+    if (!text.isEmpty()) {
+        const int dateWidth = date.horizontalAdvance(text);
+        const int right = viewport()->width() - Scale(metrics_, 2);
+        geometry.date = QRect(right - dateWidth, secondTop + title.ascent() - date.ascent(), dateWidth, date.height());
+    }
+    return geometry;
 }
 
 QString ItemList::rowDate(int index) const {
@@ -272,35 +305,22 @@ void ItemList::paintEvent(QPaintEvent*) {
         const int nextTop = top + row;
         if (nextTop < 1)
             continue;
-        const QFont& titleFont = rowUnread(i) ? unreadFont_ : readFont_;
         if (i == selection_)
             painter.fillRect(QRect(QPoint(0, top - s1), QPoint(width, top + row - Scale(metrics_, 3))),
                              kSelectedRow);
-        // The two title lines fill the row above the separator band whatever the face's line height: the
-        // first at the row's top, the second ending where the band begins; the date shares its baseline.
-        painter.setFont(titleFont);
-        const QFontMetrics titleMetrics = painter.fontMetrics();
-        const int secondTop = std::max(top + row / 2 - Scale(metrics_, 3),
-                                       top + row - Scale(metrics_, 3) - titleMetrics.height());
+        const RowGeometry geometry = rowGeometry(i);
         const QString date = rowDate(i);
         if (!date.isEmpty()) {
             painter.setFont(dateFont_);
             painter.setPen(kDateText);
-            const int dateTop = secondTop + titleMetrics.ascent() - painter.fontMetrics().ascent();
-            painter.drawText(QRect(0, dateTop, width - Scale(metrics_, 2), row),
-                             Qt::AlignRight | Qt::AlignTop, date);
+            painter.drawText(geometry.date, Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip, date);
         }
         const TitleLines lines = rowTitle(i);
-        painter.setFont(titleFont);
+        painter.setFont(rowUnread(i) ? unreadFont_ : readFont_);
         painter.setPen(Qt::black);
-        const int indent = Scale(metrics_, 4);
-        const int firstTop =
-            std::min(top - Scale(metrics_, 2) + titleMetrics.descent(), secondTop - titleMetrics.ascent());
-        painter.drawText(QRect(indent, firstTop, width - indent, row), Qt::AlignLeft | Qt::AlignTop,
-                         lines.first);
+        painter.drawText(geometry.firstLine, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, lines.first);
         if (!lines.second.isEmpty())
-            painter.drawText(QRect(indent, secondTop, width - indent, row), Qt::AlignLeft | Qt::AlignTop,
-                             lines.second);
+            painter.drawText(geometry.secondLine, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, lines.second);
         if (nextTop > height)
             break;
         painter.setPen(QPen(kSeparator, s1));
@@ -316,7 +336,6 @@ void ItemList::resizeEvent(QResizeEvent* event) {
 }
 
 void ItemList::keyPressEvent(QKeyEvent* event) {
-    const int row = rowHeight();
     switch (event->key()) {
     case Qt::Key_Up:
         if (selection_ <= 0) {
@@ -324,8 +343,7 @@ void ItemList::keyPressEvent(QKeyEvent* event) {
             return;
         }
         --selection_;
-        if (selection_ * row < scrollOffset_)
-            setOffset(selection_ * row);
+        revealSelection();
         viewport()->update();
         announce();
         return;
@@ -335,8 +353,7 @@ void ItemList::keyPressEvent(QKeyEvent* event) {
             return;
         }
         ++selection_;
-        if (selection_ * row + row - scrollOffset_ > height())
-            setOffset(selection_ * row + row - height());
+        revealSelection();
         viewport()->update();
         announce();
         return;
@@ -368,6 +385,8 @@ void ItemList::mousePressEvent(QMouseEvent* event) {
     if (index != selection_) {
         tappedSelectedRow_ = false;
         selection_ = index;
+        // A row tapped where it shows only in part comes wholly into view.
+        revealSelection();
         viewport()->update();
         announce();
     } else {

@@ -26,8 +26,18 @@ struct TitleLines {
 };
 TitleLines FitTitleLines(const QFontMetrics& metrics, const QString& title, int firstWidth, int secondWidth);
 
-// The items of the current channel, one row of Scale(27) pixels each: the title on up to two lines, bold
-// while unread, and the date in grey at the right of the second line. It draws straight from the
+// Where a row's texts are drawn, in the list's viewport: the two title lines (as wide as their texts)
+// and the date at the right of the second line.
+struct RowGeometry {
+    QRect row; // the row above its separator band
+    QRect firstLine;
+    QRect secondLine;
+    QRect date;
+};
+
+// The items of the current channel, one row each: the title on up to two lines, bold while unread, and the
+// date in grey at the right of the second line. A row is Scale(27) pixels high, or as high as two lines of
+// the title's face and the separator band need where the face draws taller. It draws straight from the
 // catalogue's item array and keeps no copy of the items.
 //
 // It tells its owner of every change of the selection (selectionChanged, the item goes to the preview),
@@ -41,7 +51,7 @@ class ItemList : public QAbstractScrollArea {
     int selection() const { return selection_; }
     int scrollOffset() const { return scrollOffset_; }
     int scrollRange() const { return scrollRange_; }
-    int rowHeight() const { return Scale(metrics_, 27); }
+    int rowHeight() const { return rowHeight_; }
     int itemCount() const;
 
     // Repaints; reset makes the first row the selection, recompute sets the scroll range from the item
@@ -50,8 +60,8 @@ class ItemList : public QAbstractScrollArea {
     // Moves the selection without telling anyone; -1 when it cannot move.
     int selectPrevious();
     int selectNext();
-    // Selects the row (unless keepIndex), reveals it when scrolled below the view, and (unless keepIndex)
-    // tells the owner.
+    // Selects the row (unless keepIndex), scrolls it wholly into view, and (unless keepIndex) tells the
+    // owner.
     void select(int index, bool scrollIntoView, bool keepIndex);
     // Makes the row the selection without telling anyone (the same item after a reload).
     void setSelectionQuietly(int index);
@@ -62,6 +72,7 @@ class ItemList : public QAbstractScrollArea {
     int hitTest(QPoint point) const;
     // The texts a row shows, as painted.
     TitleLines rowTitle(int index) const;
+    RowGeometry rowGeometry(int index) const;
     QString rowDate(int index) const;
     QString rowFullTitle(int index) const;
     bool rowUnread(int index) const;
@@ -89,6 +100,8 @@ class ItemList : public QAbstractScrollArea {
   private:
     void recomputeScroll();
     void setOffset(int offset);
+    // Scrolls the selected row wholly into view, up or down as little as needed.
+    void revealSelection();
     void openMenu(QPoint point);
     void announce();
 
@@ -97,6 +110,7 @@ class ItemList : public QAbstractScrollArea {
     QFont readFont_;
     QFont unreadFont_;
     QFont dateFont_;
+    int rowHeight_;
     int selection_ = 0;
     int scrollOffset_ = 0;
     int scrollRange_ = 0;
