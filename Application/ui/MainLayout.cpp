@@ -1,5 +1,7 @@
 #include "MainLayout.h"
 
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWidget>
 #include <algorithm>
 
@@ -16,7 +18,30 @@ int MainLayout::paneAreaHeight() const {
     return std::max(0, window_.height() - scale(26));
 }
 
+void MainLayout::fitToScreen() {
+    // The width the panes of each orientation span on this screen.
+    const int spans[2] = {std::min(window_.width(), window_.height()), std::max(window_.width(), window_.height())};
+    const PaneLayout treeDefaults = DefaultTreeLayout(metrics_);
+    const PaneLayout listDefaults = DefaultListLayout(metrics_);
+    PaneLayout& tree = settings_.treeLayout;
+    PaneLayout& list = settings_.listLayout;
+    const PaneRect& right = tree.secondPane[kLandscape];
+    const bool treeFits[2] = {tree.tree[kPortrait].width == spans[kPortrait],
+                              right.x + right.width == spans[kLandscape]};
+    for (int o : {kPortrait, kLandscape}) {
+        if (!treeFits[o]) {
+            tree.tree[o] = treeDefaults.tree[o];
+            tree.secondPane[o] = treeDefaults.secondPane[o];
+        }
+        if (list.list[o].width != spans[o]) {
+            list.list[o] = listDefaults.list[o];
+            list.secondPane[o] = listDefaults.secondPane[o];
+        }
+    }
+}
+
 void MainLayout::normalise() {
+    fitToScreen();
     PaneLayout& tree = settings_.treeLayout;
     tree.secondPane[kPortrait].y = tree.tree[kPortrait].y + tree.tree[kPortrait].height + scale(10);
     tree.secondPane[kLandscape].x = tree.tree[kLandscape].x + tree.tree[kLandscape].width + scale(10);
@@ -191,8 +216,30 @@ QRect MainLayout::headerRect() const {
     return QRect(0, 0, window_.width(), scale(22));
 }
 
+QRect MainLayout::dropDownRect() const {
+    // A row for every node, collapsed ones included, as tall as the tree draws them; whole rows only, down
+    // to the soft-key bar's share, and never less than a few rows.
+    int nodes = 0;
+    int treeRow = 0;
+    int frame = 0;
+    if (auto* tree = qobject_cast<QTreeWidget*>(panes_.tree)) {
+        for (QTreeWidgetItemIterator node(tree); *node != nullptr; ++node)
+            ++nodes;
+        treeRow = nodes > 0 ? tree->sizeHintForRow(0) : 0;
+        frame = 2 * tree->frameWidth();
+    }
+    const int row = std::max(scale(16) + 2, treeRow);
+    const int edge = scale(2) + frame;
+    const int limit = paneAreaHeight() - scale(45);
+    const int rows = std::max(0, std::min(nodes * row, limit - edge) / row);
+    const int height = std::max(scale(50), edge + rows * row);
+    // As wide as the screen less the header's icon, where the names are cut least.
+    const int width = std::max(0, window_.width() - scale(30));
+    return QRect(window_.width() - width, scale(22), width, height);
+}
+
 void MainLayout::placeDropDown() {
-    place(panes_.tree, settings_.listLayout.tree[orientation()], false);
+    panes_.tree->setGeometry(dropDownRect());
     panes_.tree->raise();
 }
 

@@ -44,7 +44,9 @@ class MainLayout {
     PaneLayout& block() { return mode() == 1 ? settings_.treeLayout : settings_.listLayout; }
     const PaneLayout& block() const { return mode() == 1 ? settings_.treeLayout : settings_.listLayout; }
 
-    // The stored pane positions that follow the first pane: once, after setting.conf is read.
+    // Once, after setting.conf is read: rectangles laid out for another screen (another profile on the
+    // same device root, whose panes would be squeezed to nothing here) become this screen's defaults, and
+    // the stored pane positions that follow the first pane are set from it.
     void normalise();
 
     void layOut(bool force);
@@ -66,11 +68,15 @@ class MainLayout {
 
     // Mode 2: the channel header strip at the top, and the tree shown under it as a drop-down.
     QRect headerRect() const;
+    // The drop-down under the header: from the header's icon to the right edge, a row for every node
+    // down to the soft-key bar.
+    QRect dropDownRect() const;
     void placeDropDown();
     // The height of the area the panes may take above the soft-key bar.
     int paneAreaHeight() const;
 
   private:
+    void fitToScreen();
     void place(QWidget* pane, PaneRect rect, bool extendToBottom);
     // Stretches the panes that span the screen (all but the side by side panes of layout mode 1 in
     // landscape) to the window's width.

@@ -1,7 +1,11 @@
 #include "WindowFixture.h"
 
 #include "store/AppSettings.h"
+#include "store/CatalogueChannels.h"
 #include "ui/MainLayout.h"
+
+#include <QScrollBar>
+#include <QTreeWidget>
 
 using fv::ui::command::HidePreview;
 using fv::ui::command::Mode1;
@@ -72,6 +76,21 @@ TEST_F(LayoutTest, SpanningPanesFollowTheWindowWidth) {
     QApplication::processEvents();
     EXPECT_EQ(tree().width(), 600);
     EXPECT_EQ(preview().width(), 600);
+}
+
+// A device root laid out for the large screen, opened on the landscape one: the large screen's panes would
+// leave the preview no room beside the tree and a strip under the list.
+TEST_F(LayoutTest, PanesLaidOutForAnotherScreenTakeThisScreensDefaults) {
+    fv::AppSettings large{};
+    fv::SetDefaultSettings(large, fv::ui::ProfileNamed(QStringLiteral("vga")).metrics);
+    ASSERT_TRUE(fv::SaveSettings(large));
+    const ProfileRects& landscape = kDefaults[3];
+    open(landscape.profile);
+    EXPECT_EQ(itemList(), landscape.mode2List);
+    EXPECT_EQ(preview(), landscape.mode2Preview);
+    run(Mode2);
+    EXPECT_EQ(tree(), landscape.mode1Tree);
+    EXPECT_EQ(preview(), landscape.mode1Preview);
 }
 
 TEST_F(LayoutTest, SoftKeyBarTakesTheBottomStrip) {
@@ -187,9 +206,47 @@ TEST_F(LayoutTest, HeaderTapOpensAndClosesTheDropDown) {
     QWidget& w = window();
     QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(100, 10));
     EXPECT_TRUE(window().dropDownOpen());
-    EXPECT_EQ(tree(), QRect(1, 21, 150, 100));
+    // From the header's icon to the right edge, under the header, a row for each channel (none here):
+    // the least height.
+    EXPECT_EQ(tree(), QRect(30, 22, 210, 50));
     QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(100, 10));
     EXPECT_FALSE(window().dropDownOpen());
+}
+
+// The drop-down spans the screen from the header's icon, under the header, and shows every channel of a
+// short list whole; a long one scrolls inside it, above the soft-key bar.
+TEST_F(LayoutTest, TheDropDownTakesTheWidthAndAsManyRowsAsTheScreenHas) {
+    struct Case {
+        const char* profile;
+        int channels;
+        QRect place; // x, y and width; the height is checked against the rows
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"qvga", 3, {30, 22, 210, 0}, false},  {"vga", 3, {60, 44, 420, 0}, false},
+        {"landscape", 3, {30, 22, 290, 0}, false}, {"qvga", 40, {30, 22, 210, 0}, true},
+        {"landscape", 40, {30, 22, 290, 0}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.profile << ", " << test.channels << " channels");
+        open(test.profile);
+        for (int k = 0; k < test.channels; ++k)
+            fv::AddImportedChannel(window().catalogue(), u"", u"Channel with a rather long name",
+                                   u"http://127.0.0.1:9/" + std::u16string(1, static_cast<char16_t>(u'A' + k)));
+        window().panes().rebuildTree();
+        window().setDropDownOpen(true);
+        QApplication::processEvents();
+        auto* dropDown = qobject_cast<QTreeWidget*>(window().panes().widgets().tree);
+        ASSERT_NE(dropDown, nullptr);
+        EXPECT_EQ(tree().topLeft(), test.place.topLeft());
+        EXPECT_EQ(tree().width(), test.place.width());
+        EXPECT_LT(tree().bottom(), window().softKeys().y());
+        EXPECT_EQ(dropDown->verticalScrollBar()->isVisible(), test.scrolls);
+        if (!test.scrolls) { // every row whole, and no more room than a row
+            const QRect last = dropDown->visualItemRect(dropDown->topLevelItem(test.channels - 1));
+            EXPECT_LT(tree().height() - last.bottom(), 2 * dropDown->sizeHintForRow(0));
+        }
+    }
 }
 
 } // namespace
