@@ -159,8 +159,13 @@ QSizeF HtmlView::pictureSize(const QTextImageFormat& picture) {
 }
 
 void HtmlView::fitPictures() {
-    // The text's width: the viewport less the document's margins on both sides.
-    const qreal available = viewport()->width() - 2 * document()->documentMargin();
+    // The text's width: the viewport less the document's margins on both sides, and less the vertical
+    // scroll bar that a long page will show, so that a picture fitted before it came needs no sideways
+    // scrolling after.
+    QScrollBar* bar = verticalScrollBar();
+    const int barRoom =
+        bar->isVisible() || verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : bar->sizeHint().width();
+    const qreal available = viewport()->width() - barRoom - 2 * document()->documentMargin();
     if (available <= 0)
         return;
     struct Picture {
