@@ -4,9 +4,11 @@
 #include "time/LocaleFormat.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
@@ -16,6 +18,21 @@ namespace fv::ui {
 namespace {
 
 const QColor kTitleColour(0, 0, 156);
+
+// The check boxes of a list at a given size: the list lays its texts out beside them, which a style
+// sheet's indicator size would not do.
+class ListCheckStyle : public QProxyStyle {
+  public:
+    explicit ListCheckStyle(int size) : size_(size) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight)
+            return size_;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+  private:
+    int size_;
+};
 
 } // namespace
 
@@ -29,8 +46,7 @@ DialogFrame::DialogFrame(QWidget* owner, const DisplayMetrics& metrics, const QF
     // The style draws check boxes and radio buttons at one size for every screen: on a dense one they grow
     // with the rest, those of lists included, or a stylus could hardly hit them.
     if (metrics.highResolution)
-        setStyleSheet(QStringLiteral("QCheckBox::indicator, QRadioButton::indicator, QAbstractItemView::indicator"
-                                     " { width: %1px; height: %1px; }")
+        setStyleSheet(QStringLiteral("QCheckBox::indicator, QRadioButton::indicator { width: %1px; height: %1px; }")
                           .arg(Scale(metrics, 13)));
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &DialogFrame::showHelp);
@@ -74,6 +90,14 @@ void DialogFrame::fitText(std::initializer_list<QAbstractButton*> buttons) const
         font.setPixelSize(font.pixelSize() - 1);
     for (QAbstractButton* button : buttons)
         button->setFont(font);
+}
+
+void DialogFrame::sizeListChecks(QAbstractItemView* list) const {
+    if (!metrics_.highResolution)
+        return;
+    auto* style = new ListCheckStyle(S(13));
+    style->setParent(list);
+    list->setStyle(style);
 }
 
 QPushButton* DialogFrame::createButton(const QString& text, int width, int height) {

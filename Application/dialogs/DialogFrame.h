@@ -10,6 +10,7 @@
 #include <future>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QPainter;
 class QPushButton;
 class QTabBar;
@@ -60,6 +61,8 @@ class DialogFrame : public QDialog {
     // of the face (down to three quarters), so that they read whole; the buttons given together (the
     // controls of one kind in a dialog) all take the size that the longest text needs.
     void fitText(std::initializer_list<QAbstractButton*> buttons) const;
+    // The check boxes of a list at the size of the dialog's other check boxes.
+    void sizeListChecks(QAbstractItemView* list) const;
     // A push button of the dialog: named for screen readers by its text, width x height (before Scale),
     // and never pressed by Return unless made the default.
     QPushButton* createButton(const QString& text, int width, int height = 18);

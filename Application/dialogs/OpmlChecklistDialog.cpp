@@ -39,6 +39,7 @@ OpmlChecklistDialog::OpmlChecklistDialog(QWidget* owner, ChannelCatalogue& catal
     tree_ = new QTreeWidget(this);
     tree_->setAccessibleName(QStringLiteral("Channels of the file"));
     tree_->setHeaderHidden(true);
+    sizeListChecks(tree_);
     tree_->setIconSize(QSize(S(16), S(17)));
     tree_->setGeometry(S(5), S(25), S(160), S(225));
     // Groups stay open: their channels are always in view.

@@ -148,6 +148,7 @@ OptionsDialog::OptionsDialog(QWidget* owner, AppSettings& settings, int firstPag
     lines_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lines_->setAccessibleName(QStringLiteral("Checked items appear on the Today Plugin:"));
+    sizeListChecks(lines_);
     up_ = createButton(QStringLiteral("Up"), 55);
     down_ = createButton(QStringLiteral("Down"), 55);
     fonts_ = List(QStringLiteral("Font Type:"), {QStringLiteral("  Normal"), QStringLiteral("  Bold")}, this);
