@@ -1,7 +1,7 @@
 #include "TodayItemWindow.h"
 
 #include "DeviceRoot.h"
-#include "ipc/LocalSocketLine.h"
+#include "ipc/SocketFolder.h"
 #include "net/AutoUpdateSchedule.h"
 #include "net/Connection.h"
 #include "qtipc/LineRequestServer.h"
@@ -20,10 +20,10 @@
 #include <QAccessible>
 #include <QFont>
 #include <QFontMetrics>
-#include <QLocalServer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -104,18 +104,17 @@ TodayItemWindow::~TodayItemWindow() {
 }
 
 void TodayItemWindow::listen() {
-    endpoint_ = new QLocalServer(this);
-    endpoint_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString path = QString::fromStdString(DeviceSocketPath("feedVoltaToday").string());
-    QLocalServer::removeServer(path);
-    if (!endpoint_->listen(path))
-        return;
-    WriteTodayItemEndpoint(path.toStdString());
-    ServeLineRequests(*endpoint_, kMaxRequestLength, [this](const QByteArray& line) {
+    endpoint_ = new LineRequestServer(kMaxRequestLength, [this](const QByteArray& line) {
         if (line.trimmed() == QByteArray("command ") + QByteArray::number(kTodayItemReloadCommand))
             reload();
         return QByteArray("0");
-    });
+    }, this);
+    const std::filesystem::path path = DeviceSocketPath("feedVoltaToday");
+    if (!endpoint_->listen(path)) {
+        std::fprintf(stderr, "feedVolta Today item: %s\n", qPrintable(endpoint_->error()));
+        return;
+    }
+    WriteTodayItemEndpoint(path.string());
 }
 
 void TodayItemWindow::reload() {

@@ -10,8 +10,11 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
 class QMenu;
+
+namespace fv {
+class LineRequestServer;
+}
 
 namespace fv::ui {
 class TapAndHold;
@@ -76,7 +79,7 @@ class TodayItemWindow : public TodayItem {
     QAction refreshAction_;
     QAction optionsAction_;
     ui::TapAndHold* tapAndHold_ = nullptr;
-    QLocalServer* endpoint_ = nullptr;
+    LineRequestServer* endpoint_ = nullptr;
 };
 
 } // namespace fv::today

@@ -1,11 +1,10 @@
 #include "SingleInstance.h"
 
+#include "ipc/LocalSocketLine.h"
+#include "ipc/SocketFolder.h"
 #include "qtipc/LineRequestServer.h"
 
 #include <QCryptographicHash>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <algorithm>
 #include <unistd.h>
 
 namespace fv::ui {
@@ -17,46 +16,38 @@ const QString kCommandRequest = QStringLiteral("command ");
 
 } // namespace
 
-SingleInstance::SingleInstance(const std::filesystem::path& deviceRoot) : name_(serverName(deviceRoot)) {}
+SingleInstance::SingleInstance(const std::filesystem::path& deviceRoot) : path_(serverPath(deviceRoot)) {}
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::serverName(const std::filesystem::path& deviceRoot) {
+std::filesystem::path SingleInstance::serverPath(const std::filesystem::path& deviceRoot) {
+    const std::filesystem::path folder = LocalSocketFolder();
+    if (folder.empty())
+        return {};
     std::error_code ignored;
     const std::filesystem::path root = std::filesystem::weakly_canonical(deviceRoot, ignored);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(QByteArrayLiteral("RSSREADER\nfeedVolta\n"));
     hash.addData(QByteArray::fromStdString((root.empty() ? deviceRoot : root).string()));
-    hash.addData(QByteArray::number(static_cast<qulonglong>(getuid())));
-    return QStringLiteral("feedVolta-") + QString::fromLatin1(hash.result().toHex().left(24));
+    hash.addData(QByteArray::number(static_cast<qulonglong>(geteuid())));
+    return folder / ("feedVolta-" + hash.result().toHex().left(24).toStdString());
 }
 
 std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs) const {
-    QLocalSocket socket;
-    socket.connectToServer(name_);
-    if (!socket.waitForConnected(std::min(1000, timeoutMs)))
+    const auto answer = AskLocalSocket(path_, request.toStdString(), std::chrono::milliseconds(timeoutMs));
+    if (!answer)
         return std::nullopt;
-    socket.write(request.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return std::nullopt;
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return std::nullopt;
-    }
-    return QString::fromUtf8(socket.readLine()).trimmed();
+    return QString::fromStdString(*answer).trimmed();
 }
 
 bool SingleInstance::listen() {
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
     // With the device root's lock held no window listens here: a socket left behind is a dead one's.
-    QLocalServer::removeServer(name_);
-    if (!server_->listen(name_)) {
-        error_ = server_->errorString();
+    server_ = new LineRequestServer(kMaxRequestLength,
+                                    [this](const QByteArray& line) { return answer(QString::fromUtf8(line)); }, this);
+    if (!server_->listen(path_)) {
+        error_ = server_->error();
         return false;
     }
-    ServeLineRequests(*server_, kMaxRequestLength,
-                      [this](const QByteArray& line) { return answer(QString::fromUtf8(line)); });
     return true;
 }
 

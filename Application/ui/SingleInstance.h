@@ -6,14 +6,16 @@
 #include <functional>
 #include <optional>
 
-class QLocalServer;
+namespace fv {
+class LineRequestServer;
+}
 
 namespace fv::ui {
 
-// One window per device root. The running window listens on a local socket named from the window's
-// class, its title and the device root (and only its user may connect); a second start hands its launch
-// word over that socket and ends, and other programs ask the window's questions over it (command 112:
-// whether a refresh runs).
+// One window per device root. The running window listens on a local socket in the user's socket folder,
+// named from the window's class, its title and the device root; it serves only programs of its user, and
+// a start speaks only to a window of its own user. A second start hands its launch word over that socket
+// and ends, and other programs ask the window's questions over it (command 112: whether a refresh runs).
 //
 // Requests are one line each: "word TEXT" hands over a command line, "command N" asks the command N; the
 // answer is one line with a number.
@@ -23,7 +25,8 @@ class SingleInstance : public QObject {
     explicit SingleInstance(const std::filesystem::path& deviceRoot);
     ~SingleInstance() override;
 
-    static QString serverName(const std::filesystem::path& deviceRoot);
+    // The socket's path; empty when the user has no socket folder.
+    static std::filesystem::path serverPath(const std::filesystem::path& deviceRoot);
 
     // Sends request to the window of this device root; its answer, or none when no window listens.
     std::optional<QString> ask(const QString& request, int timeoutMs = 30000) const;
@@ -40,8 +43,8 @@ class SingleInstance : public QObject {
     // The answer to one request line of another program.
     QByteArray answer(const QString& request);
 
-    QString name_;
-    QLocalServer* server_ = nullptr;
+    std::filesystem::path path_;
+    LineRequestServer* server_ = nullptr;
     QString error_;
 };
 

@@ -1,21 +1,23 @@
 #include "LocalSocketLine.h"
 
-#include "DeviceRoot.h"
+#include "SocketFolder.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kConnectRetry{20};
 
 class Descriptor {
   public:
@@ -47,16 +49,6 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
     }
 }
 
-// FNV-1a: a short stable name for a long device root path.
-std::uint64_t NameHash(std::string_view text) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (unsigned char byte : text) {
-        hash ^= byte;
-        hash *= 1099511628211ULL;
-    }
-    return hash;
-}
-
 } // namespace
 
 std::optional<std::string> AskLocalSocket(const std::filesystem::path& path, std::string_view line,
@@ -69,22 +61,28 @@ std::optional<std::string> AskLocalSocket(const std::filesystem::path& path, std
         return std::nullopt;
     // Only a socket of this user is spoken to.
     struct stat status {};
-    if (lstat(name.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) || status.st_uid != getuid())
+    if (lstat(name.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode))
         return std::nullopt;
+    if (status.st_uid != geteuid()) {
+        ReportForeignSocket(path, status.st_uid);
+        return std::nullopt;
+    }
     std::memcpy(address.sun_path, name.data(), name.size());
 
     Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.get() < 0)
         return std::nullopt;
-    if (connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (errno != EINPROGRESS && errno != EAGAIN)
+    // A listener whose queue is full says so at once: it is asked again until the deadline.
+    while (connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno != EAGAIN || Clock::now() >= deadline)
             return std::nullopt;
-        if (!WaitFor(socket.get(), POLLOUT, deadline))
-            return std::nullopt;
-        int failure = 0;
-        socklen_t length = sizeof failure;
-        if (getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &failure, &length) != 0 || failure != 0)
-            return std::nullopt;
+        std::this_thread::sleep_for(kConnectRetry);
+    }
+    // And only a process of this user, whoever made the file.
+    uid_t peer = 0;
+    if (!PeerIsThisUser(socket.get(), peer)) {
+        ReportForeignSocket(path, peer);
+        return std::nullopt;
     }
 
     const std::string request = std::string(line) + '\n';
@@ -116,21 +114,6 @@ std::optional<std::string> AskLocalSocket(const std::filesystem::path& path, std
         else if (count == 0 || (errno != EAGAIN && errno != EINTR))
             return std::nullopt;
     }
-}
-
-std::filesystem::path DeviceSocketPath(std::string_view prefix) {
-    std::error_code error;
-    const std::filesystem::path root = std::filesystem::weakly_canonical(DeviceRoot(), error);
-    const std::string key = (error ? DeviceRoot() : root).string() + '\n' + std::to_string(getuid());
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(NameHash(key)));
-
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::filesystem::path folder =
-        runtime && *runtime == '/' ? std::filesystem::path(runtime) : std::filesystem::temp_directory_path(error);
-    if (folder.empty())
-        folder = "/tmp";
-    return folder / (std::string(prefix) + '-' + hash);
 }
 
 } // namespace fv

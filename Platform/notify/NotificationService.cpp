@@ -1,6 +1,7 @@
 #include "NotificationService.h"
 
 #include "ipc/LocalSocketLine.h"
+#include "ipc/SocketFolder.h"
 #include "process/InstalledPrograms.h"
 #include "text/CodePages.h"
 

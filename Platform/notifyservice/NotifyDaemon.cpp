@@ -8,7 +8,6 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
-#include <QLocalServer>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cstdio>
@@ -89,23 +88,19 @@ bool NotifyDaemon::start() {
         return false;
     }
 
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString socketPath = QString::fromStdString(NotificationServiceSocket().string());
     // With the service lock held, a socket found here is a dead service's.
-    QLocalServer::removeServer(socketPath);
-    if (!server_->listen(socketPath)) {
-        Log("cannot listen on " + socketPath.toStdString() + ": " + server_->errorString().toStdString());
-        return false;
-    }
-    ServeLineRequests(*server_, kMaxRequestLength, [this](const QByteArray&) {
+    server_ = new LineRequestServer(kMaxRequestLength, [this](const QByteArray&) {
         // Whatever the request, the database is looked at again, once the asking program has its answer.
         QTimer::singleShot(0, this, [this] {
             runDue();
             arm();
         });
         return QByteArray("0");
-    });
+    }, this);
+    if (!server_->listen(NotificationServiceSocket())) {
+        Log(server_->error().toStdString());
+        return false;
+    }
 
     Log("serving " + DeviceRoot().string() +
         (clockOffsetSeconds_ != 0 ? " with the clock moved by " + std::to_string(clockOffsetSeconds_) + " s" : ""));

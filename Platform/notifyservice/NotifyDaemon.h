@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <optional>
 
-class QLocalServer;
 class QSocketNotifier;
+
+namespace fv {
+class LineRequestServer;
+}
 
 namespace fv::notify {
 
@@ -45,7 +48,7 @@ class NotifyDaemon : public QObject {
 
     std::int64_t clockOffsetSeconds_;
     int lockDescriptor_ = -1;
-    QLocalServer* server_ = nullptr;
+    LineRequestServer* server_ = nullptr;
     QTimer timer_;
     std::optional<uint> networkState_;
     int ueventDescriptor_ = -1;

@@ -3,6 +3,7 @@
 
 #include "DeviceRootFixture.h"
 #include "ProgramProcess.h"
+#include "notify/NotificationService.h"
 #include "notify/UserNotifications.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,14 @@ TEST_F(NotifyServiceTest, SecondServiceOnTheSameRootRefuses) {
     ProgramProcess second(FV_NOTIFY_PATH, {"run"}, scratch_.path(), "second");
     EXPECT_EQ(second.waitForExit(10s), 1);
     EXPECT_NE(second.errors().find("another notification service runs"), std::string::npos);
+}
+
+// A file left at the socket's name is replaced; a notification set then reaches the service at once.
+TEST_F(NotifyServiceTest, AFileAtTheSocketsNameIsReplaced) {
+    WriteFileBytes(fv::NotificationServiceSocket(), "left behind");
+    ProgramProcess& service = startService();
+    const std::uint32_t handle = SetTime(MinutesFromNow(-1));
+    EXPECT_TRUE(service.waitForError(Started(handle), 5s)) << service.errors();
 }
 
 TEST_F(NotifyServiceTest, RaisedEventRunsItsNotificationsOnly) {

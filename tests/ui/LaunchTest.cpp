@@ -4,6 +4,8 @@
 #include "../net/RefreshFeedSite.h"
 #include "DeviceRootFixture.h"
 #include "DeviceRootLock.h"
+#include "ForeignListener.h"
+#include "ScopedVariable.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueChannels.h"
@@ -15,7 +17,10 @@
 #include <QProcess>
 #include <QTest>
 #include <csignal>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 namespace {
@@ -50,13 +55,17 @@ class LaunchTest : public DeviceRootFixture {
         return settings;
     }
 
-    QProcess& start(const QStringList& words) {
+    QProcess& start(const QStringList& words,
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel,
+                    std::function<void()> childSetUp = {}) {
         auto process = std::make_unique<QProcess>();
+        if (childSetUp)
+            process->setChildProcessModifier(childSetUp);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("FEEDVOLTA_PROFILE"), QStringLiteral("qvga"));
         process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(channels);
         process->start(QStringLiteral(FV_WINDOW_PATH), words);
         EXPECT_TRUE(process->waitForStarted(5000));
         processes_.push_back(std::move(process));
@@ -174,17 +183,95 @@ TEST_F(LaunchTest, SigtermDuringARefreshStopsItAndSavesEverything) {
 TEST_F(LaunchTest, SocketLeftByAKilledWindowDoesNotBlockANewStart) {
     subscribe();
     // A socket file nobody listens on, as a killed window leaves it.
-    const QString path = QDir::tempPath() + QLatin1Char('/') + fv::ui::SingleInstance::serverName(root());
+    const std::string path = fv::ui::SingleInstance::serverPath(root()).string();
     const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const QByteArray bytes = path.toLocal8Bit();
-    std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::memcpy(address.sun_path, path.data(), path.size());
     ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     close(stale);
 
     QProcess& window = start({});
     ASSERT_TRUE(waitForWindow());
+    window.terminate();
+    EXPECT_TRUE(finishedWith(window, 0, 10000));
+}
+
+// Another local user listening first on the window's name in a folder shared with it: a start hands
+// nothing to it, says so, and runs the window itself.
+TEST_F(LaunchTest, AStartSpeaksOnlyToAWindowOfItsOwnUser) {
+    if (!RunningAsRoot())
+        GTEST_SKIP() << "a second user needs root";
+    subscribe();
+    TempDir runtime;
+    chmod(runtime.path().c_str(), 0700);
+    ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime.path().string());
+    ForeignListener listener(fv::ui::SingleInstance::serverPath(root()), false);
+    ASSERT_TRUE(listener.listening());
+
+    QProcess& window = start({QStringLiteral("Basic"), QStringLiteral("Refresh")}, QProcess::SeparateChannels);
+    EXPECT_TRUE(finishedWith(window, 0, 30000));
+    EXPECT_EQ(site_.requests("/feed"), 1);
+    EXPECT_TRUE(window.readAllStandardError().contains("belongs to the user id 65534 and is ignored"));
+    EXPECT_EQ(listener.received(), "");
+}
+
+TEST_F(LaunchTest, SocketsLiveInTheSessionsFolder) {
+    subscribe();
+    TempDir runtime;
+    chmod(runtime.path().c_str(), 0700);
+    ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime.path().string());
+    QProcess& window = start({});
+    ASSERT_TRUE(waitForWindow());
+    const std::filesystem::path path = fv::ui::SingleInstance::serverPath(root());
+    EXPECT_EQ(path.parent_path(), runtime.path());
+    EXPECT_TRUE(std::filesystem::is_socket(path));
+    window.terminate();
+    EXPECT_TRUE(finishedWith(window, 0, 10000));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Idle connections by the hundred, more than the window has descriptors: the oldest are dropped, the
+// socket stays, and starts and questions are still answered.
+TEST_F(LaunchTest, IdleConnectionsNeitherExhaustNorRemoveTheWindowsSocket) {
+    subscribe();
+    constexpr rlim_t kWindowDescriptors = 256;
+    QProcess& window = start({}, QProcess::ForwardedErrorChannel, [] {
+        const rlimit limit{kWindowDescriptors, kWindowDescriptors};
+        setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    ASSERT_TRUE(waitForWindow());
+    const std::string path = fv::ui::SingleInstance::serverPath(root()).string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+
+    std::vector<int> idle;
+    for (rlim_t i = 0; i < 2 * kWindowDescriptors; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        // A full queue is waited out, as a program starting would.
+        QElapsedTimer clock;
+        clock.start();
+        while (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ASSERT_EQ(errno, EAGAIN);
+            ASSERT_LT(clock.elapsed(), 10000);
+            QTest::qWait(1);
+        }
+        idle.push_back(fd);
+    }
+    EXPECT_TRUE(ask(QStringLiteral("command 112")));
+    EXPECT_TRUE(std::filesystem::is_socket(path));
+    QProcess& second = start({QStringLiteral("Basic"), QStringLiteral("Refresh")});
+    EXPECT_TRUE(finishedWith(second, 0, 15000));
+    QTRY_COMPARE_WITH_TIMEOUT(site_.requests("/feed"), 1, 10000);
+
+    // An idle connection that the newer ones did not push out is closed after a while.
+    pollfd last{idle.back(), POLLIN, 0};
+    char byte = 0;
+    EXPECT_TRUE(poll(&last, 1, 20000) == 1 && read(idle.back(), &byte, 1) == 0);
+    for (int fd : idle)
+        close(fd);
     window.terminate();
     EXPECT_TRUE(finishedWith(window, 0, 10000));
 }
