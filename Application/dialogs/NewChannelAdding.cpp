@@ -27,7 +27,7 @@ constexpr std::size_t kPageReadLimit = 1 << 20;
 class NewChannelReceiver : public MergingRefreshReceiver {
   public:
     using MergingRefreshReceiver::MergingRefreshReceiver;
-    void sendCommand(std::uint16_t, std::int32_t) override {}
+    std::int32_t sendCommand(std::uint16_t, std::int32_t) override { return 0; }
     // The wizard asks the user whether to keep a channel whose refresh failed.
     void channelFailed(std::int32_t, std::u16string_view) override {}
 };

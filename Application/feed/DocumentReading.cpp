@@ -23,30 +23,39 @@ ReadOutcome DocumentReading::read(bool (*isRoot)(std::string_view tagText),
     if (cancelled())
         return ReadOutcome::Cancelled;
     if (!beginItems())
-        return ReadOutcome::Unreadable;
+        return ReadOutcome::WriteFailed;
     const bool read = readBody(rootTag);
     const bool stopped = cancelled();
-    finishItems();
+    const bool written = finishItems();
     if (stopped)
         return ReadOutcome::Cancelled;
+    if (!written)
+        return ReadOutcome::WriteFailed;
     return read ? ReadOutcome::Accepted : ReadOutcome::Incomplete;
 }
 
 bool DocumentReading::beginItems() {
-    if (!newItems_.create(channelFolder_ / itemfile::kNewItemsName))
+    if (!newItems_.create(channelFolder_ / itemfile::kNewItemsName)) {
+        reading_.writeError = newItems_.error();
         return false;
+    }
     LoadItemList(knownItems_, channelFolder_ / itemfile::kItemsInfoName);
     knownIndex_.emplace(knownItems_);
     return true;
 }
 
-void DocumentReading::finishItems() {
+bool DocumentReading::finishItems() {
     scanner_.close();
-    newItems_.finish(newItemCount_);
-    reading_.newItems = newItemCount_;
-    reading_.hasNewItems = newItemCount_ > 0;
+    const bool written = newItems_.finish(newItemCount_);
     knownIndex_.reset();
     knownItems_.clear();
+    if (!written) {
+        reading_.writeError = newItems_.error();
+        return false;
+    }
+    reading_.newItems = newItemCount_;
+    reading_.hasNewItems = newItemCount_ > 0;
+    return true;
 }
 
 bool DocumentReading::nextTag(bool stopAtSpace, std::string& tag) {

@@ -25,7 +25,8 @@ class DocumentReading {
     // The frame of every reader: opens the document, reads up to the root tag that isRoot recognises,
     // begins new_items.dt and has readBody read on from after the root tag (which it is given); false from
     // readBody means the document broke off or lacks what the format needs. new_items.dt gets its count
-    // on every way out once it was begun.
+    // on every way out once it was begun; a new_items.dt that could not be written whole is removed and
+    // the reading is WriteFailed.
     ReadOutcome read(bool (*isRoot)(std::string_view tagText),
                      const std::function<bool(const std::string& rootTag)>& readBody);
 
@@ -50,8 +51,9 @@ class DocumentReading {
   private:
     // Creates new_items.dt with a count of 0 and loads the channel's known items.
     bool beginItems();
-    // Writes the count of new items at the head of new_items.dt and closes it.
-    void finishItems();
+    // Writes the count of new items at the head of new_items.dt and closes it. False, with the file
+    // removed and the reason in the reading, when it could not be written whole.
+    bool finishItems();
 
     std::filesystem::path documentPath_;
     std::filesystem::path channelFolder_;

@@ -20,8 +20,10 @@ int Weight(ReadOutcome refusal) {
         return 1;
     case ReadOutcome::Unreadable:
         return 2;
-    case ReadOutcome::Cancelled:
+    case ReadOutcome::WriteFailed:
         return 3;
+    case ReadOutcome::Cancelled:
+        return 4;
     }
     return 0;
 }
@@ -41,6 +43,13 @@ DocumentVerdict ReadChannelDocument(const std::filesystem::path& documentPath, F
         const ReadOutcome outcome = read(documentPath, reading);
         if (outcome == ReadOutcome::Accepted)
             return {format, ReadOutcome::Accepted};
+        // The document was of this reader's format; another reader would only find it foreign.
+        if (outcome == ReadOutcome::WriteFailed) {
+            const std::error_code writeError = reading.writeError;
+            reading = request;
+            reading.writeError = writeError;
+            return {std::nullopt, outcome};
+        }
         if (Weight(outcome) > Weight(verdict.refusal))
             verdict.refusal = outcome;
     }

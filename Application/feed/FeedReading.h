@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace fv {
 
@@ -25,6 +26,7 @@ struct FeedReading {
     int newItems = 0;
     std::u16string title;
     std::optional<int> ttlMinutes; // RSS 2.0 only, when the channel has a ttl element
+    std::error_code writeError;    // why new_items.dt could not be written, after WriteFailed
 
     bool cancelled() const { return loader != nullptr && loader->cancelled(); }
 };
@@ -36,7 +38,9 @@ enum class ReadOutcome : std::uint8_t {
     Accepted,     // the document is of the reader's format and was read to its end
     NotItsFormat, // the document ended before the reader found its root element
     Incomplete,   // the root was found, but the document broke off or lacks what the format needs
-    Unreadable,   // the document could not be opened, or new_items.dt could not be written
+    Unreadable,   // the document could not be opened
+    WriteFailed,  // the document is of the reader's format, but new_items.dt could not be written whole
+                  // (a full disk): the file is gone and nothing of the reading may be taken
     Cancelled,    // the refresh was stopped while the reader read
 };
 

@@ -7,8 +7,9 @@ namespace fv {
 struct ChannelCatalogue;
 
 // Stands in for the main window where there is none (the command line, the wizard's test of a new
-// channel): merges the new items a run announces as they come, those of the shown channel at once and
-// the others on threads of their own. A person is there to be told about the connection.
+// channel): the run merges every channel's new items itself (the shown channel's too, since nothing here
+// reloads a list), so the commands it posts need nothing. A person is there to be told about the
+// connection.
 class MergingRefreshReceiver : public RefreshReceiver {
   public:
     explicit MergingRefreshReceiver(ChannelCatalogue& catalogue) : catalogue_(catalogue) {}

@@ -13,6 +13,8 @@
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueStorage.h"
+#include "store/ItemFileFormat.h"
+#include "store/ItemMerge.h"
 #include "store/StorageLocation.h"
 #include "text/CodePages.h"
 
@@ -166,6 +168,9 @@ class ChannelRefreshRun {
     void downloadAhead(std::int32_t k, const RunScope& scope);
     ChannelSource sourceOf(const std::u16string& folderName, const std::u16string& url,
                            const std::u16string& user, const std::u16string& password) const;
+    // Folds the new items of the reading into the channel's list: the shown channel's by the receiver,
+    // which reloads it, the others' here. The error of a merge that could not be written.
+    std::error_code mergeNewItems(std::int32_t k, const ChannelWork& work, const std::filesystem::path& folder);
     // Records what the reading gave; false when the document was no feed and the run is to stop.
     bool finishChannel(std::int32_t k, const ChannelWork& work, const RunScope& scope,
                        const FeedReading* reading);
@@ -173,6 +178,10 @@ class ChannelRefreshRun {
     // Tells the receiver that the channel failed, and why; a run that went well so far has failed
     // channels from now on.
     void reportFailure(std::int32_t k, const ChannelWork& work, const std::u16string& reason);
+    // A reading or merge that could not be written: the channel keeps its list, its read marks and its
+    // last refresh, so that it is due again; a new channel has failed as a whole.
+    void reportNotWritten(std::int32_t k, const ChannelWork& work, std::u16string_view what,
+                          const std::error_code& error);
 
     ChannelCatalogue& catalogue_;
     RefreshReceiver& receiver_;
@@ -322,10 +331,21 @@ ChannelRefreshRun::Step ChannelRefreshRun::readChannel(std::int32_t k, const Cha
     reading.wantTitle = work.takeTitleFromFeed;
     reading.title = work.title;
     imageLoader_.takeFailure();
-    const bool accepted = ReadChannelDocument(documentPath, reading).accepted();
+    const DocumentVerdict verdict = ReadChannelDocument(documentPath, reading);
+    const bool accepted = verdict.accepted();
     // A reader stopped by the cancel byte has not judged the document.
     if (run_.cancelRequested())
         return Step::Stop;
+    if (verdict.refusal == ReadOutcome::WriteFailed) {
+        reportNotWritten(k, work, u"new_items.dt", reading.writeError);
+        return Step::Next;
+    }
+    if (accepted && reading.hasNewItems) {
+        if (const std::error_code error = mergeNewItems(k, work, downloads.source().folder)) {
+            reportNotWritten(k, work, u"items_info.dt", error);
+            return Step::Next;
+        }
+    }
     std::u16string failure = imageLoader_.takeFailure();
     if (accepted && !IsReadableFile(iconPath)) {
         const DownloadOutcome icon = downloads.takeIcon();
@@ -374,6 +394,32 @@ bool ChannelRefreshRun::finishChannel(std::int32_t k, const ChannelWork& work, c
     return true;
 }
 
+std::error_code ChannelRefreshRun::mergeNewItems(std::int32_t k, const ChannelWork& work,
+                                                 const std::filesystem::path& folder) {
+    bool shown = false;
+    {
+        CatalogueLock lock(catalogue_.structureLock);
+        const std::int32_t index = FindChannel(catalogue_, k, work);
+        shown = index >= 0 && index == catalogue_.currentChannel;
+    }
+    // The receiver merges the shown channel together with the reloading of its list, on its own thread,
+    // so that the list never refers to records of a file that has been rewritten meanwhile. No lock is
+    // held while it does.
+    if (shown) {
+        if (const std::int32_t error = receiver_.sendCommand(kShownChannelNewItemsCommand, 0))
+            return std::error_code(error, std::generic_category());
+    }
+    // Another channel, or one that the user left meanwhile (nothing left to merge when the receiver did).
+    return MergeNewItems(folder / itemfile::kItemsInfoName, work.mode, false);
+}
+
+void ChannelRefreshRun::reportNotWritten(std::int32_t k, const ChannelWork& work, std::u16string_view what,
+                                         const std::error_code& error) {
+    reportFailure(k, work, u"cannot write " + std::u16string(what) + u": " + utf8Decode(error.message()));
+    if (purpose_ == RefreshPurpose::NewChannel)
+        result_ = RefreshResult::ConnectionFailed;
+}
+
 void ChannelRefreshRun::reportFailure(std::int32_t k, const ChannelWork& work, const std::u16string& reason) {
     CatalogueLock lock(catalogue_.structureLock);
     // A new channel whose document failed has failed as a whole (below); one whose picture or icon failed
@@ -391,13 +437,9 @@ void ChannelRefreshRun::updateReadState(std::int32_t index, RefreshMode mode, bo
         channel.allRead = !hasNew;
         receiver_.postCommand(kChannelReadStateCommand, index);
     }
-    if (!hasNew)
-        return;
-    channel.allRead = false;
-    if (index == catalogue_.currentChannel)
-        receiver_.postCommand(kShownChannelNewItemsCommand, 0);
-    else
-        receiver_.postCommand(kChannelNewItemsCommand, index);
+    // The new items are in the list already (mergeNewItems).
+    if (hasNew)
+        channel.allRead = false;
 }
 
 } // namespace
@@ -458,10 +500,9 @@ RefreshResult refreshChannels(ChannelCatalogue& catalogue, RefreshReceiver& rece
     std::this_thread::sleep_for(500ms);
     run.reset();
     receiver.sendCommand(kRefreshFinishedCommand, 1);
-    {
-        CatalogueLock lock(catalogue.structureLock);
-        SaveChannels(catalogue);
-    }
+    // Saved without holding the catalogue: a store that another program keeps locked makes the save
+    // wait, and its failure is told to the user, while the window goes on drawing the catalogue.
+    SaveChannels(catalogue);
     fetcher.closeHandles();
     return result;
 }

@@ -27,9 +27,10 @@ enum class RefreshPurpose : std::uint8_t { Request, NewChannel };
 
 // Brings the channels of the catalogue's refresh request up to date: each one that is due (every one
 // with the request's force flag) is downloaded into its folder as channel.xml, read into new_items.dt by
-// the first reader that accepts it, and gets its site's favicon.ico, its last refresh time and its ttl.
-// The receiver hears of new items, read states and channels that failed as they come and of the end of
-// the run; the observer shows the run unless it runs hidden (the request's background flag, or a
+// the first reader that accepts it, merged into its items_info.dt (the shown channel's by the receiver),
+// and gets its site's favicon.ico, its last refresh time and its ttl. A channel whose reading or merge
+// could not be written keeps its list and its last refresh and counts as failed. The receiver hears of
+// read states and channels that failed as they come and of the end of the run; the observer shows the run unless it runs hidden (the request's background flag, or a
 // receiver nobody sees). While a run is in progress, another refresh only shows that run again. The
 // channel records are saved at the end.
 RefreshResult refreshChannels(ChannelCatalogue& catalogue, RefreshReceiver& receiver,

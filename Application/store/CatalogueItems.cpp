@@ -60,23 +60,23 @@ void SetItemRead(ChannelCatalogue& catalogue, std::int32_t index, bool toggle) {
     catalogue.channels[catalogue.currentChannel].allRead = AllItemsRead(catalogue.items);
 }
 
-void MergeChannelItems(ChannelCatalogue& catalogue, std::int32_t index, bool inBackground) {
+std::error_code MergeChannelItems(ChannelCatalogue& catalogue, std::int32_t index, bool inBackground) {
     std::filesystem::path path;
     RefreshMode mode = RefreshMode::Default;
     {
         CatalogueLock lock(catalogue.structureLock);
         if (index < 0 || index >= ChannelCount(catalogue))
-            return;
+            return {};
         const ChannelRecord& channel = catalogue.channels[index];
         mode = channel.refreshMode != RefreshMode::Default
                    ? channel.refreshMode
                    : static_cast<RefreshMode>(catalogue.settings.defaultRefreshMode);
         path = ChannelItemsPath(GetContentLocation(), channel.folderName);
     }
-    if (inBackground)
-        catalogue.backgroundMerges.start([path, mode] { MergeNewItems(path, mode, false); });
-    else
-        MergeNewItems(path, mode, false);
+    if (!inBackground)
+        return MergeNewItems(path, mode, false);
+    catalogue.backgroundMerges.start([path, mode] { MergeNewItems(path, mode, false); });
+    return {};
 }
 
 } // namespace fv

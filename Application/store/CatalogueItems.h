@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace fv {
 
@@ -25,7 +26,8 @@ void SetItemRead(ChannelCatalogue& catalogue, std::int32_t index, bool toggle);
 
 // Folds the channel's new_items.dt into its items_info.dt by the channel's refresh mode (the settings'
 // default for mode 0): at once, or on a thread of its own with inBackground. The catalogue waits for
-// its background merges before it is released.
-void MergeChannelItems(ChannelCatalogue& catalogue, std::int32_t index, bool inBackground);
+// its background merges before it is released. Gives the error of a merge made at once that could not
+// be written (the channel's list then stays as it was, MergeNewItems).
+std::error_code MergeChannelItems(ChannelCatalogue& catalogue, std::int32_t index, bool inBackground);
 
 } // namespace fv

@@ -11,7 +11,6 @@
 #include "WaitCursor.h"
 #include "bytes/LittleEndian.h"
 
-#include <unistd.h>
 #include <vector>
 
 namespace fv {
@@ -103,66 +102,108 @@ void DeleteImagesOf(const std::vector<std::u16string>& descriptions,
         deleteItemImages(description, channelFolder);
 }
 
-// Appends everything of source after its count to the end of destination.
-bool AppendRecords(std::FILE* source, std::FILE* destination) {
-    if (std::fseek(source, itemfile::kHeaderSize, SEEK_SET) != 0 || std::fseek(destination, 0, SEEK_END) != 0)
-        return false;
-    std::vector<char> block(kCopyBlockSize);
-    std::size_t length;
-    while ((length = std::fread(block.data(), 1, block.size(), source)) > 0) {
-        if (std::fwrite(block.data(), 1, length, destination) != length)
-            return false;
-    }
-    return std::ferror(source) == 0;
-}
-
 std::int32_t AddCounts(std::int32_t a, std::int32_t b) {
     // Counts of damaged files may be anything; unsigned addition wraps instead of overflowing.
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-// Refresh modes 2 and 3: new_items.dt gets the kept records of items_info.dt appended and then takes its
-// place. The new items thus come first, in document order.
-void AppendKnownItemsAndReplace(const std::filesystem::path& newItemsPath,
-                                const std::filesystem::path& itemsInfoPath, std::int32_t keptCount) {
-    FileHandle newItems = OpenFile(newItemsPath, "r+b");
-    if (!newItems)
-        return;
-    const std::uint64_t newItemsSize = OpenFileSize(newItems.get());
-    std::int32_t newCount = 0;
-    unsigned char header[itemfile::kHeaderSize];
-    if (newItemsSize < itemfile::kHeaderSize) {
-        if (!WriteItemFileCount(newItems.get(), 0))
-            return;
-    } else if (std::fread(header, 1, sizeof header, newItems.get()) == sizeof header) {
-        newCount = static_cast<std::int32_t>(DecodeLittleEndian32(header));
-    } else {
-        return;
+// Copies the records of the item file being read to output, without those that the refresh mode drops
+// (those not marked to keep: the read ones in mode 2, all in mode 3); the descriptions of dropped records
+// that refer to pictures go to droppedDescriptions. Gives the unread count of what was copied, starting
+// from the stored count less each unread record dropped.
+std::int32_t CopyKeptRecords(ItemFileReader& in, std::int32_t storedCount, RefreshMode mode,
+                             ReplacementFile& output, std::vector<std::u16string>& droppedDescriptions) {
+    using namespace itemfile;
+    std::int32_t count = storedCount;
+    std::string block;
+    // Records are found by their start byte followed by the read flag field, so that the scan finds its
+    // way back into the records after damaged bytes.
+    while (const auto byte = in.readByte()) {
+        if (*byte != kRecordStart || in.peekByte() != kReadFlagTag)
+            continue;
+        in.readByte();
+        const auto readFlag = in.readByte();
+        const std::uint64_t keepField = in.position();
+        in.readByte();
+        const auto keepFlag = in.readByte();
+        if (!readFlag || !keepFlag)
+            break;
+        in.seek(keepField);
+        const bool dropped = *keepFlag == 0 && ((mode == RefreshMode::ClearRead && *readFlag != 0) ||
+                                                mode == RefreshMode::ClearAll);
+        if (dropped) {
+            if (*readFlag == 0)
+                count = AddCounts(count, -1);
+            std::u16string description;
+            SkipItemRecord(in, description);
+            if (MayReferToImages(description))
+                droppedDescriptions.push_back(std::move(description));
+        } else {
+            // Compaction writes the records it keeps unread; without it (a mode out of range) they stay as
+            // they were.
+            const bool compacts = mode == RefreshMode::ClearRead || mode == RefreshMode::ClearAll;
+            block += {static_cast<char>(kRecordStart), static_cast<char>(kReadFlagTag),
+                      compacts ? '\0' : static_cast<char>(*readFlag)};
+            CopyItemRecord(in, block);
+            if (block.size() >= kWriteBlockSize) {
+                output.write(block);
+                block.clear();
+            }
+        }
     }
+    output.write(block);
+    return count;
+}
+
+// Copies everything of the open item file after its count to output.
+std::error_code CopyRecords(std::FILE* source, ReplacementFile& output) {
+    if (std::fseek(source, itemfile::kHeaderSize, SEEK_SET) != 0)
+        return LastFileError();
+    std::vector<char> block(kCopyBlockSize);
+    std::size_t length;
+    while ((length = std::fread(block.data(), 1, block.size(), source)) > 0)
+        output.write(std::string_view(block.data(), length));
+    return std::ferror(source) != 0 ? LastFileError() : std::error_code();
+}
+
+// Refresh modes 2 and 3: items_info.dt becomes the records of new_items.dt followed by those it keeps of
+// its own, in one replacement: the new items come first, in document order, and until the replacement is
+// in place the old list stays whole, read marks and pictures included.
+std::error_code PutNewItemsBeforeKept(const std::filesystem::path& newItemsPath,
+                                      const std::filesystem::path& itemsInfoPath, RefreshMode mode) {
+    const std::filesystem::path channelFolder = itemsInfoPath.parent_path();
+    FileHandle newItems = OpenFile(newItemsPath, "rb");
+    if (!newItems)
+        return LastFileError();
+    const std::int32_t newCount =
+        OpenFileSize(newItems.get()) < itemfile::kHeaderSize
+            ? 0
+            : static_cast<std::int32_t>(ItemFileReader(newItems.get()).readUint32().value_or(0));
 
     std::error_code error;
     FileHandle itemsInfo = OpenFile(itemsInfoPath, "rb");
-    if (!itemsInfo) {
-        // A file that exists but cannot be read must not be replaced: its items would be lost.
-        if (std::filesystem::exists(itemsInfoPath, error) || error || !FlushAndSync(newItems.get()))
-            return;
-        newItems.reset();
-        std::filesystem::rename(newItemsPath, itemsInfoPath, error);
-        return;
+    // A file that exists but cannot be read must not be replaced: its items would be lost.
+    if (!itemsInfo && (std::filesystem::exists(itemsInfoPath, error) || error))
+        return error ? error : LastFileError();
+
+    ReplacementFile output(itemsInfoPath, channelFolder / itemfile::kCompactedItemsName);
+    if (!output.isOpen())
+        return output.error();
+    if (OpenFileSize(newItems.get()) > itemfile::kHeaderSize) {
+        if (const std::error_code copied = CopyRecords(newItems.get(), output))
+            return copied;
     }
-    if (!AppendRecords(itemsInfo.get(), newItems.get()) ||
-        !WriteItemFileCount(newItems.get(), AddCounts(keptCount, newCount)) ||
-        !FlushAndSync(newItems.get())) {
-        // Give new_items.dt back its own content, so that nothing is doubled by a later merge.
-        std::fflush(newItems.get());
-        if (ftruncate(fileno(newItems.get()), static_cast<off_t>(newItemsSize)) == 0 &&
-            newItemsSize >= itemfile::kHeaderSize)
-            WriteItemFileCount(newItems.get(), newCount);
-        return;
+    std::int32_t keptCount = 0;
+    std::vector<std::u16string> droppedDescriptions;
+    if (itemsInfo) {
+        ItemFileReader in(itemsInfo.get());
+        const auto storedCount = static_cast<std::int32_t>(in.readUint32().value_or(0));
+        keptCount = CopyKeptRecords(in, storedCount, mode, output, droppedDescriptions);
     }
-    itemsInfo.reset();
-    if (std::fclose(newItems.release()) == 0)
-        std::filesystem::rename(newItemsPath, itemsInfoPath, error);
+    if (!output.commit(AddCounts(keptCount, newCount)))
+        return output.error();
+    DeleteImagesOf(droppedDescriptions, channelFolder);
+    return {};
 }
 
 // Appends entry as a record to out, its description read from the open source item file.
@@ -185,59 +226,27 @@ void WriteMergedItem(std::string& out, const FeedItem& entry, std::FILE* source)
 } // namespace
 
 std::int32_t CompactItemFile(const std::filesystem::path& channelFolder, bool clearAll) {
-    using namespace itemfile;
     const ChannelFilesLock lock(channelFolder);
-    const std::filesystem::path itemsInfoPath = channelFolder / kItemsInfoName;
+    const std::filesystem::path itemsInfoPath = channelFolder / itemfile::kItemsInfoName;
     FileHandle input = OpenFile(itemsInfoPath, "rb");
     if (!input)
         return 0;
     ItemFileReader in(input.get());
     const std::int32_t storedCount = static_cast<std::int32_t>(in.readUint32().value_or(0));
-    std::int32_t count = storedCount;
-
-    ReplacementFile output(itemsInfoPath, channelFolder / kCompactedItemsName);
+    ReplacementFile output(itemsInfoPath, channelFolder / itemfile::kCompactedItemsName);
     if (!output.isOpen())
         return storedCount;
-    std::string block;
     std::vector<std::u16string> droppedDescriptions;
-    // Records are found by their start byte followed by the read flag field, so that the scan finds its
-    // way back into the records after damaged bytes.
-    while (const auto byte = in.readByte()) {
-        if (*byte != kRecordStart || in.peekByte() != kReadFlagTag)
-            continue;
-        in.readByte();
-        const auto readFlag = in.readByte();
-        const std::uint64_t keepField = in.position();
-        in.readByte();
-        const auto keepFlag = in.readByte();
-        if (!readFlag || !keepFlag)
-            break;
-        in.seek(keepField);
-        if (*keepFlag == 0 && (*readFlag != 0 || clearAll)) {
-            if (*readFlag == 0)
-                count = AddCounts(count, -1);
-            std::u16string description;
-            SkipItemRecord(in, description);
-            if (MayReferToImages(description))
-                droppedDescriptions.push_back(std::move(description));
-        } else {
-            block += {static_cast<char>(kRecordStart), static_cast<char>(kReadFlagTag), '\0'};
-            CopyItemRecord(in, block);
-            if (block.size() >= kWriteBlockSize) {
-                output.write(block);
-                block.clear();
-            }
-        }
-    }
-    output.write(block);
+    const std::int32_t count = CopyKeptRecords(in, storedCount, clearAll ? RefreshMode::ClearAll : RefreshMode::ClearRead,
+                                               output, droppedDescriptions);
     if (!output.commit(count))
         return storedCount;
     DeleteImagesOf(droppedDescriptions, channelFolder);
     return count;
 }
 
-void SynchronizeItemFiles(const std::filesystem::path& newItemsPath,
-                          const std::filesystem::path& itemsInfoPath) {
+std::error_code SynchronizeItemFiles(const std::filesystem::path& newItemsPath,
+                                     const std::filesystem::path& itemsInfoPath) {
     const std::filesystem::path channelFolder = itemsInfoPath.parent_path();
     const ChannelFilesLock lock(channelFolder);
     std::error_code ignored;
@@ -245,7 +254,7 @@ void SynchronizeItemFiles(const std::filesystem::path& newItemsPath,
     LoadItemList(newItems, newItemsPath);
     if (newItems.empty()) {
         std::filesystem::remove(newItemsPath, ignored);
-        return;
+        return {};
     }
     FeedItemList known;
     LoadItemList(known, itemsInfoPath);
@@ -253,7 +262,7 @@ void SynchronizeItemFiles(const std::filesystem::path& newItemsPath,
     FileHandle newSource = OpenFile(newItemsPath, "rb");
     ReplacementFile output(itemsInfoPath, channelFolder / itemfile::kCompactedItemsName);
     if (!output.isOpen())
-        return;
+        return output.error();
 
     // The list becomes the items of the latest document in its order; an item known before keeps its own
     // record (texts, description and read mark) from items_info.dt.
@@ -288,42 +297,35 @@ void SynchronizeItemFiles(const std::filesystem::path& newItemsPath,
             droppedDescriptions.push_back(std::move(*description));
     }
     if (!output.commit(count))
-        return;
+        return output.error();
     std::filesystem::remove(newItemsPath, ignored);
     DeleteImagesOf(droppedDescriptions, channelFolder);
+    return {};
 }
 
-void MergeNewItems(const std::filesystem::path& itemsInfoPath, RefreshMode mode, bool showWaitCursor) {
+std::error_code MergeNewItems(const std::filesystem::path& itemsInfoPath, RefreshMode mode, bool showWaitCursor) {
     const std::filesystem::path channelFolder = itemsInfoPath.parent_path();
     const std::filesystem::path newItemsPath = channelFolder / itemfile::kNewItemsName;
     const ChannelFilesLock lock(channelFolder);
     std::error_code error;
     if (!std::filesystem::exists(newItemsPath, error))
-        return;
+        return error;
     // "Clear all feeds" keeps only the new items: a new_items.dt without any would empty the list.
     FeedItemList newItems;
     if (mode == RefreshMode::ClearAll)
         LoadItemList(newItems, newItemsPath);
     if (mode == RefreshMode::ClearAll && newItems.empty()) {
         std::filesystem::remove(newItemsPath, error);
-        return;
+        return {};
     }
     ScopedWaitCursor waitCursor(showWaitCursor);
-    std::int32_t keptCount = 0;
-    switch (mode) {
-    case RefreshMode::Synchronize:
-        SynchronizeItemFiles(newItemsPath, itemsInfoPath);
-        return;
-    case RefreshMode::ClearRead:
-        keptCount = CompactItemFile(channelFolder, false);
-        break;
-    case RefreshMode::ClearAll:
-        keptCount = CompactItemFile(channelFolder, true);
-        break;
-    case RefreshMode::Default:
-        break;
-    }
-    AppendKnownItemsAndReplace(newItemsPath, itemsInfoPath, keptCount);
+    error = mode == RefreshMode::Synchronize ? SynchronizeItemFiles(newItemsPath, itemsInfoPath)
+                                             : PutNewItemsBeforeKept(newItemsPath, itemsInfoPath, mode);
+    // Merged, or given up whole after a failure: the list then stays as it was, and the channel's next
+    // refresh reads its document again.
+    std::error_code ignored;
+    std::filesystem::remove(newItemsPath, ignored);
+    return error;
 }
 
 } // namespace fv

@@ -4,6 +4,8 @@
 #include "ItemFiles.h"
 #include "ReplacementFile.h"
 
+#include <cerrno>
+
 namespace fv {
 
 namespace {
@@ -19,9 +21,14 @@ NewItemsFile::~NewItemsFile() {
 
 bool NewItemsFile::create(const std::filesystem::path& path) {
     finish(0);
+    path_ = path;
+    error_.clear();
+    errno = 0;
     file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr)
+    if (file_ == nullptr) {
+        error_ = LastFileError();
         return false;
+    }
     pending_.assign(itemfile::kHeaderSize, '\0');
     return true;
 }
@@ -56,19 +63,30 @@ void NewItemsFile::discardRecord() {
 }
 
 void NewItemsFile::flush() {
-    if (file_ != nullptr && !pending_.empty())
-        std::fwrite(pending_.data(), 1, pending_.size(), file_);
+    errno = 0;
+    if (file_ != nullptr && !error_ && !pending_.empty() &&
+        std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size())
+        error_ = LastFileError();
     pending_.clear();
 }
 
-void NewItemsFile::finish(std::int32_t count) {
+bool NewItemsFile::finish(std::int32_t count) {
     if (file_ == nullptr)
-        return;
+        return !error_;
     discardRecord();
     flush();
-    WriteItemFileCount(file_, count);
-    std::fclose(file_);
+    errno = 0;
+    if (!error_ && (!WriteItemFileCount(file_, count) || std::fflush(file_) != 0))
+        error_ = LastFileError();
+    errno = 0;
+    if (std::fclose(file_) != 0 && !error_)
+        error_ = LastFileError();
     file_ = nullptr;
+    if (!error_)
+        return true;
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+    return false;
 }
 
 } // namespace fv

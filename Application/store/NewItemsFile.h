@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace fv {
 
@@ -32,13 +33,18 @@ class NewItemsFile {
     void discardRecord();
 
     // Writes the count at the head of the file and closes it. Also called on every failed reading, so
-    // that the file always has a well-formed header.
-    void finish(std::int32_t count);
+    // that the file always has a well-formed header. False when any part of the file could not be
+    // written (a full disk): the file is then removed, since a merge of a part of the items would take
+    // it for all of them, and error() tells why.
+    bool finish(std::int32_t count);
+    std::error_code error() const { return error_; }
 
   private:
     void flush();
 
+    std::filesystem::path path_;
     std::FILE* file_ = nullptr;
+    std::error_code error_;
     // Records not yet written; the open record, if any, is the tail from recordStart_ and can be cut away.
     std::string pending_;
     std::size_t recordStart_ = 0;

@@ -136,8 +136,7 @@ int CommandDispatcher::dispatch(std::uint16_t command, std::int32_t parameter) {
         launchTimers_->start(parameter, 1000);
         break;
     case ReloadCurrentChannel:
-        reloadCurrentChannel();
-        break;
+        return reloadCurrentChannel();
     case IsRefreshing:
         return window_.refresh().refreshing() ? 1 : 0;
     case MergeChannelInBackground:
@@ -245,7 +244,7 @@ void CommandDispatcher::channelFailed(const std::u16string& title, const std::u1
     failures_.add(title, reason);
 }
 
-void CommandDispatcher::reloadCurrentChannel() {
+int CommandDispatcher::reloadCurrentChannel() {
     ChannelCatalogue& catalogue = window_.catalogue();
     std::int32_t current = -1;
     {
@@ -253,12 +252,13 @@ void CommandDispatcher::reloadCurrentChannel() {
         current = catalogue.currentChannel;
     }
     if (current < 0)
-        return;
+        return 0;
     // In both modes the new items are merged before the list is read again: a list read without the
     // merge would miss them until the next refresh.
-    MergeChannelItems(catalogue, current, false);
+    const std::error_code merged = MergeChannelItems(catalogue, current, false);
     window_.panes().reloadCurrentChannel();
     window_.update(window_.layout().headerRect());
+    return merged.value();
 }
 
 void CommandDispatcher::navigate(std::uint16_t command) {

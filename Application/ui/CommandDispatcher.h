@@ -30,7 +30,9 @@ class CommandDispatcher {
 
   private:
     void refreshFinished(bool connected);
-    void reloadCurrentChannel();
+    // Merges the shown channel's new items and reads its list again; the errno of a merge that could not
+    // be written, else 0.
+    int reloadCurrentChannel();
     void navigate(std::uint16_t command);
     void sortByName();
     void sortCustom();

@@ -71,7 +71,7 @@ MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
 
     progress_ = std::make_unique<ProgressWindow>(*this, metrics);
     refresh_ = std::make_unique<RefreshController>(*catalogue_, progress_.get());
-    refresh_->deliver = [this](std::uint16_t command, std::int32_t parameter) { dispatch(command, parameter); };
+    refresh_->deliver = [this](std::uint16_t command, std::int32_t parameter) { return dispatch(command, parameter); };
     dialogs_ = std::make_unique<DialogLauncher>(*this, *catalogue_, settings_, metrics, font_);
     dispatcher_ = std::make_unique<CommandDispatcher>(*this);
     refresh_->deliverFailure = [this](const std::u16string& title, const std::u16string& reason) {

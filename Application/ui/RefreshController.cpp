@@ -61,13 +61,13 @@ void RefreshController::postCommand(std::uint16_t command, std::int32_t paramete
                               Qt::QueuedConnection);
 }
 
-void RefreshController::sendCommand(std::uint16_t command, std::int32_t parameter) {
-    if (QThread::currentThread() == thread()) {
-        handle(command, parameter);
-        return;
-    }
-    QMetaObject::invokeMethod(this, [this, command, parameter] { handle(command, parameter); },
+std::int32_t RefreshController::sendCommand(std::uint16_t command, std::int32_t parameter) {
+    if (QThread::currentThread() == thread())
+        return handle(command, parameter);
+    std::int32_t answer = 0;
+    QMetaObject::invokeMethod(this, [this, command, parameter, &answer] { answer = handle(command, parameter); },
                               Qt::BlockingQueuedConnection);
+    return answer;
 }
 
 void RefreshController::channelFailed(std::int32_t index, std::u16string_view reason) {
@@ -83,11 +83,10 @@ void RefreshController::channelFailed(std::int32_t index, std::u16string_view re
         Qt::QueuedConnection);
 }
 
-void RefreshController::handle(std::uint16_t command, std::int32_t parameter) {
+std::int32_t RefreshController::handle(std::uint16_t command, std::int32_t parameter) {
     if (command == command::RefreshFinished)
         refreshing_ = false;
-    if (deliver)
-        deliver(command, parameter);
+    return deliver ? deliver(command, parameter) : 0;
 }
 
 } // namespace fv::ui

@@ -20,8 +20,8 @@ class RefreshController : public QObject, public RefreshReceiver {
     RefreshController(ChannelCatalogue& catalogue, RefreshRunObserver* observer);
     ~RefreshController() override;
 
-    // Acts on the worker's commands, on the window's thread.
-    std::function<void(std::uint16_t command, std::int32_t parameter)> deliver;
+    // Acts on the worker's commands, on the window's thread, and gives the answer of a sent one.
+    std::function<std::int32_t(std::uint16_t command, std::int32_t parameter)> deliver;
     // Hears of each channel that failed, on the window's thread: its title (or address) and the reason.
     std::function<void(const std::u16string& title, const std::u16string& reason)> deliverFailure;
 
@@ -37,11 +37,11 @@ class RefreshController : public QObject, public RefreshReceiver {
 
     bool isVisible() const override { return visible_; }
     void postCommand(std::uint16_t command, std::int32_t parameter) override;
-    void sendCommand(std::uint16_t command, std::int32_t parameter) override;
+    std::int32_t sendCommand(std::uint16_t command, std::int32_t parameter) override;
     void channelFailed(std::int32_t index, std::u16string_view reason) override;
 
   private:
-    void handle(std::uint16_t command, std::int32_t parameter);
+    std::int32_t handle(std::uint16_t command, std::int32_t parameter);
     bool workerRunning() const;
     // Waits for the worker's end while the window's thread goes on handling events.
     void waitForWorker(bool cancel);

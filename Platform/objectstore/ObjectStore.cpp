@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <sqlite3.h>
+#include <system_error>
 
 namespace fv {
 namespace {
@@ -159,6 +160,16 @@ class RecordDecoder {
     std::size_t offset_ = 0;
 };
 
+// The words for a failed SQLite call: the system's own for a failed file operation (a full disk is
+// "No space left on device"), SQLite's otherwise.
+std::string FailureText(const SqliteFile& file, int rc) {
+    const int systemError = file.systemError();
+    const int primary = rc & 0xFF;
+    if (systemError != 0 && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN))
+        return std::error_code(systemError, std::generic_category()).message();
+    return sqlite3_errstr(rc);
+}
+
 bool HasRepeatedIdentifier(const ObjectRecord& record) {
     std::vector<std::uint16_t> ids;
     ids.reserve(record.size());
@@ -225,8 +236,12 @@ OpenDatabaseResult ReadDatabase(std::u16string_view name, std::vector<ObjectReco
             return failed(OpenDatabaseResult::Other, "the store cannot be reached");
         return OpenDatabaseResult::NotFound;
     }
+    // Read only: reading works on a full disk and changes nothing.
     SqliteFile file;
-    int rc = file.Open(path, kObjectStoreSchema);
+    int rc = file.OpenForReading(path);
+    std::int64_t version = 0;
+    if (rc == SQLITE_OK && file.ReadUserVersion(version) == SQLITE_OK && version == 0)
+        return OpenDatabaseResult::NotFound; // a store whose tables were never made holds no database
     // One read transaction: the records come from one committed state even while another process saves.
     if (rc == SQLITE_OK)
         rc = file.Execute("BEGIN");
@@ -236,7 +251,7 @@ OpenDatabaseResult ReadDatabase(std::u16string_view name, std::vector<ObjectReco
     if (rc == SQLITE_DONE)
         return OpenDatabaseResult::NotFound;
     if (rc != SQLITE_ROW)
-        return failed(OpenResultOf(rc), sqlite3_errstr(rc));
+        return failed(OpenResultOf(rc), FailureText(file, rc).c_str());
     SqliteStatement select(file,
                            "SELECT properties FROM object_records WHERE database_id = ?1 ORDER BY position");
     select.BindInt(1, id);
@@ -258,6 +273,14 @@ struct ObjectStoreTransaction::State {
     std::optional<std::int64_t> openDatabase;
     std::int64_t nextPosition = 0;
     std::unique_ptr<SqliteStatement> insertRecord;
+    std::string failure;
+
+    // Keeps why rc failed; gives rc.
+    int note(int rc) {
+        if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+            failure = FailureText(file, rc);
+        return rc;
+    }
 };
 
 ObjectStoreTransaction::ObjectStoreTransaction() : state_(std::make_unique<State>()) {}
@@ -270,10 +293,13 @@ bool ObjectStoreTransaction::Begin() {
     if (state_->active)
         return false;
     // A transaction object that has committed may begin again on the file it already has open.
-    if (!state_->file.handle() && state_->file.Open(ObjectStoreFile(), kObjectStoreSchema) != SQLITE_OK)
-        return false;
+    if (!state_->file.handle()) {
+        const int rc = state_->file.Open(ObjectStoreFile(), kObjectStoreSchema);
+        if (state_->note(rc) != SQLITE_OK)
+            return false;
+    }
     // The write lock is taken at once, so that a second writer waits here rather than failing later.
-    if (state_->file.Execute("BEGIN IMMEDIATE") != SQLITE_OK)
+    if (state_->note(state_->file.Execute("BEGIN IMMEDIATE")) != SQLITE_OK)
         return false;
     state_->active = true;
     state_->failed = false;
@@ -285,10 +311,10 @@ CreateDatabaseResult ObjectStoreTransaction::CreateDatabase(std::u16string_view 
         return CreateDatabaseResult::InvalidParameter;
     SqliteStatement insert(state_->file, "INSERT INTO object_databases (name, type) VALUES (?1, ?2)");
     if (insert.prepared() != SQLITE_OK)
-        return CreateResultOf(insert.prepared());
+        return CreateResultOf(state_->note(insert.prepared()));
     insert.BindText(1, utf8Encode(name));
     insert.BindInt(2, type);
-    return CreateResultOf(insert.Step());
+    return CreateResultOf(state_->note(insert.Step()));
 }
 
 bool ObjectStoreTransaction::DeleteDatabase(std::u16string_view name) {
@@ -319,13 +345,13 @@ OpenDatabaseResult ObjectStoreTransaction::OpenDatabase(std::u16string_view name
         return OpenDatabaseResult::InvalidParameter;
     state_->openDatabase.reset();
     std::int64_t id = 0;
-    const int rc = FindDatabase(state_->file, name, id);
+    const int rc = state_->note(FindDatabase(state_->file, name, id));
     if (rc != SQLITE_ROW)
         return OpenResultOf(rc);
     SqliteStatement last(state_->file, "SELECT coalesce(max(position) + 1, 0) FROM object_records"
                                        " WHERE database_id = ?1");
     last.BindInt(1, id);
-    const int lastRc = last.Step();
+    const int lastRc = state_->note(last.Step());
     if (lastRc != SQLITE_ROW)
         return OpenResultOf(lastRc);
     state_->nextPosition = last.ColumnInt(0);
@@ -348,7 +374,7 @@ bool ObjectStoreTransaction::AppendRecord(const ObjectRecord& record) {
     insert.BindInt(1, *state_->openDatabase);
     insert.BindInt(2, state_->nextPosition);
     insert.BindBlob(3, EncodeRecord(record));
-    if (insert.Step() != SQLITE_DONE) {
+    if (state_->note(insert.Step()) != SQLITE_DONE) {
         state_->failed = true;
         return false;
     }
@@ -365,12 +391,16 @@ bool ObjectStoreTransaction::Commit() {
         return false;
     }
     state_->insertRecord.reset();
-    if (state_->file.Execute("COMMIT") != SQLITE_OK) {
+    if (state_->note(state_->file.Execute("COMMIT")) != SQLITE_OK) {
         Rollback();
         return false;
     }
     state_->active = false;
     return true;
+}
+
+const std::string& ObjectStoreTransaction::failure() const {
+    return state_->failure;
 }
 
 void ObjectStoreTransaction::Rollback() {

@@ -84,6 +84,10 @@ class ObjectStoreTransaction {
     // Discards every change; also done by the destructor when Commit has not succeeded.
     void Rollback();
 
+    // Why the last step that failed did ("No space left on device", "database is locked"); empty while
+    // none has.
+    const std::string& failure() const;
+
   private:
     struct State;
     std::unique_ptr<State> state_;

@@ -48,7 +48,9 @@ std::int64_t RootNumber(RegistryRoot root) {
 // takes the write lock at once, so that it waits for another writer instead of failing half way.
 template <typename Operation> bool RunTransaction(bool writing, Operation operation) {
     SqliteFile file;
-    if (file.Open(DeviceRoot() / "registry.db", kRegistrySchema) != SQLITE_OK)
+    // A reading opens the file read only: it works on a full disk and never creates the file.
+    const std::filesystem::path path = DeviceRoot() / "registry.db";
+    if ((writing ? file.Open(path, kRegistrySchema) : file.OpenForReading(path)) != SQLITE_OK)
         return false;
     if (file.Execute(writing ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK)
         return false;
@@ -138,6 +140,11 @@ bool GetValue(RegistryRoot root, std::u16string_view path, std::u16string_view n
 bool OpenOrCreateKey(RegistryRoot root, std::u16string_view path, bool& created) {
     if (!IsValidKeyPath(path))
         return false;
+    // A key that exists is opened without writing anything.
+    if (KeyExists(root, path)) {
+        created = false;
+        return true;
+    }
     bool added = false;
     const bool opened =
         RunTransaction(true, [&](const SqliteFile& file) { return CreateKeyPath(file, root, path, added); });

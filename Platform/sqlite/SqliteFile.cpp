@@ -38,15 +38,55 @@ int SqliteFile::openOnce(const std::filesystem::path& file, const char* schema) 
     }
     if (rc == SQLITE_OK)
         rc = createSchemaOnce(schema);
-    // A connection that failed to open is closed at once, so that handle() tells whether it is usable.
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-    }
+    if (rc != SQLITE_OK)
+        closeAfterFailure();
     return rc;
 }
 
-int SqliteFile::readUserVersion(std::int64_t& version) {
+void SqliteFile::closeAfterFailure() {
+    // A connection that failed to open is closed at once, so that handle() tells whether it is usable;
+    // why it failed is kept.
+    openSystemError_ = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+int SqliteFile::OpenForReading(const std::filesystem::path& file) {
+    if (db_)
+        return SQLITE_MISUSE;
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+        return SQLITE_CANTOPEN;
+    int rc = openReadingOnce(file, false);
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
+        primary == SQLITE_FULL)
+        rc = openReadingOnce(file, true);
+    return rc;
+}
+
+int SqliteFile::openReadingOnce(const std::filesystem::path& file, bool exclusive) {
+    // The exclusive mode needs a connection that may write, though it writes nothing: the log is not
+    // folded into the file when it closes.
+    const int flags = (exclusive ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db_, kSqliteBusyTimeoutMs);
+        if (exclusive) {
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            rc = Execute("PRAGMA locking_mode=EXCLUSIVE");
+        }
+    }
+    // The first read opens the log and its shared memory: a failure shows here rather than later.
+    std::int64_t version = 0;
+    if (rc == SQLITE_OK)
+        rc = ReadUserVersion(version);
+    if (rc != SQLITE_OK)
+        closeAfterFailure();
+    return rc;
+}
+
+int SqliteFile::ReadUserVersion(std::int64_t& version) {
     SqliteStatement statement(*this, "PRAGMA user_version");
     int rc = statement.prepared();
     if (rc == SQLITE_OK)
@@ -61,13 +101,13 @@ int SqliteFile::createSchemaOnce(const char* schema) {
     // user_version 0 means a new file. Two processes may find it new at once: the check is repeated
     // inside the write transaction so that only one of them creates the tables.
     std::int64_t version = 0;
-    int rc = readUserVersion(version);
+    int rc = ReadUserVersion(version);
     if (rc != SQLITE_OK || version != 0)
         return rc;
     rc = Execute("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK)
         return rc;
-    rc = readUserVersion(version);
+    rc = ReadUserVersion(version);
     if (rc == SQLITE_OK && version == 0) {
         rc = Execute(schema);
         if (rc == SQLITE_OK)
@@ -78,6 +118,10 @@ int SqliteFile::createSchemaOnce(const char* schema) {
     if (rc != SQLITE_OK)
         Execute("ROLLBACK");
     return rc;
+}
+
+int SqliteFile::systemError() const {
+    return db_ != nullptr ? sqlite3_system_errno(db_) : openSystemError_;
 }
 
 int SqliteFile::Execute(const char* sql) {

@@ -26,17 +26,30 @@ class SqliteFile {
     // the first time the file is used. Gives an SQLite result code; after a failure handle() is null.
     int Open(const std::filesystem::path& file, const char* schema);
 
+    // Opens an existing file for reading only: nothing is created or written, so that reading works on
+    // a full disk or a store that cannot be written. Where SQLite's shared memory beside the file cannot
+    // be made (a full disk), the file is read in exclusive locking mode, which keeps it in the process.
+    // SQLITE_CANTOPEN when the file does not exist.
+    int OpenForReading(const std::filesystem::path& file);
+
     // Runs statements without parameters (BEGIN IMMEDIATE, COMMIT...). Gives an SQLite result code.
     int Execute(const char* sql);
 
     sqlite3* handle() const { return db_; }
+    // The file's user_version: 0 for a file whose tables were never made.
+    int ReadUserVersion(std::int64_t& version);
+    // The system's error number of the last file operation that failed (ENOSPC on a full disk), also
+    // after a failed Open; 0 when none did.
+    int systemError() const;
 
   private:
-    int readUserVersion(std::int64_t& version);
     int openOnce(const std::filesystem::path& file, const char* schema);
+    int openReadingOnce(const std::filesystem::path& file, bool exclusive);
+    void closeAfterFailure();
     int createSchemaOnce(const char* schema);
 
     sqlite3* db_ = nullptr;
+    int openSystemError_ = 0; // kept from a connection that failed to open
 };
 
 // A prepared statement with bound parameters; finalised with the object.

@@ -74,8 +74,11 @@ class MergingReceiver : public RefreshReceiver {
         else if (command == kChannelNewItemsCommand)
             MergeChannelItems(*catalogue_, parameter, false);
     }
-    void sendCommand(std::uint16_t command, std::int32_t parameter) override {
+    std::int32_t sendCommand(std::uint16_t command, std::int32_t parameter) override {
         record({command, parameter, true});
+        if (command == kShownChannelNewItemsCommand)
+            return MergeChannelItems(*catalogue_, catalogue_->currentChannel, false).value();
+        return 0;
     }
     void channelFailed(std::int32_t index, std::u16string_view reason) override {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -215,11 +218,12 @@ TEST_F(RefreshChannelsTest, RefreshesEveryChannelWithItsIconAndSavesThem) {
     EXPECT_EQ(progress.done, 3);
     EXPECT_EQ(progress.titles, (std::vector<std::u16string>{u"Old title"}));
 
-    // Each channel was all read: its read state changed; the shown channel's new items come with 111.
+    // Each channel was all read: its read state changed. The run merges the new items itself, except the
+    // shown channel's, which the receiver merges as it reloads the list (111, waited for).
     const std::vector<Command> expected = {
-        {kChannelReadStateCommand, 0, false}, {kChannelNewItemsCommand, 0, false},
-        {kChannelReadStateCommand, 1, false}, {kShownChannelNewItemsCommand, 0, false},
-        {kChannelReadStateCommand, 2, false}, {kChannelNewItemsCommand, 2, false},
+        {kChannelReadStateCommand, 0, false},
+        {kShownChannelNewItemsCommand, 0, true}, {kChannelReadStateCommand, 1, false},
+        {kChannelReadStateCommand, 2, false},
         {kRefreshFinishedCommand, 1, true},
     };
     EXPECT_EQ(receiver.commands(), expected);
@@ -781,7 +785,6 @@ TEST_F(RefreshChannelsTest, ChannelsAreReadInTheirOrderWhateverOrderTheirServers
     std::vector<Command> expected;
     for (std::int32_t k = 0; k < 4; ++k) {
         expected.push_back({kChannelReadStateCommand, k, false});
-        expected.push_back({kChannelNewItemsCommand, k, false});
         EXPECT_EQ(itemTitles(k), std::vector<std::u16string>{u"I" + std::u16string(1, static_cast<char16_t>(u'0' + k))});
     }
     expected.push_back({kRefreshFinishedCommand, 1, true});

@@ -1,4 +1,5 @@
 #include "ItemFileBuilder.h"
+#include "SmallDisk.h"
 #include "WaitCursor.h"
 #include "store/ItemFiles.h"
 #include "store/ItemMerge.h"
@@ -263,6 +264,36 @@ TEST_F(ItemMergeTest, ShowsTheWaitCursorWhileMerging) {
     fv::MergeNewItems(itemsInfo, RefreshMode::ClearRead, false);
     EXPECT_EQ(calls.size(), 2U);
     fv::ScopedWaitCursor::installHandler(nullptr);
+}
+
+TEST(ItemMergeOnAFullDisk, LeavesTheListAndItsPicturesAsTheyWere) {
+    TempDir dir;
+    SmallDisk disk(dir, 512 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.failure();
+    const std::filesystem::path folder = disk.folder() / "channel5";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path itemsInfo = folder / "items_info.dt";
+    const std::filesystem::path newItems = folder / "new_items.dt";
+    const std::vector<TestItem> known = {Item(u"r1", 1, u"<img src=\"-?-5_0.jpg\">"), Item(u"u1", 0, u"text"),
+                                         Item(u"r2", 1)};
+    WriteItemFile(itemsInfo, 1, known);
+    WriteFileBytes(folder / "5_0.jpg", "jpeg");
+    const std::string before = ReadFileBytes(itemsInfo);
+    disk.fill(0);
+
+    for (const RefreshMode mode : {RefreshMode::Synchronize, RefreshMode::ClearRead, RefreshMode::ClearAll}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        disk.empty();
+        WriteItemFile(newItems, 2, {Item(u"n1", 0, std::u16string(2000, u'd')), Item(u"r1", 0)});
+        disk.fill(0);
+        EXPECT_EQ(fv::MergeNewItems(itemsInfo, mode, false), std::errc::no_space_on_device);
+        EXPECT_EQ(ReadFileBytes(itemsInfo), before);
+        EXPECT_TRUE(std::filesystem::exists(folder / "5_0.jpg"));
+        // The reading is given up whole: nothing of it is merged later.
+        EXPECT_FALSE(std::filesystem::exists(newItems));
+        EXPECT_FALSE(std::filesystem::exists(folder / "~items_info.dt"));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "store/NewItemsFile.h"
 
 #include "ItemFileBuilder.h"
+#include "SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,26 @@ TEST(NewItemsFileTest, CreateFailsInAMissingFolder) {
     EXPECT_FALSE(file.create(dir / "missing" / "new_items.dt"));
     EXPECT_FALSE(file.isOpen());
     file.finish(1);
+}
+
+TEST(NewItemsFileTest, AFileThatCouldNotBeWrittenWholeIsRemoved) {
+    TempDir dir;
+    SmallDisk disk(dir, 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.failure();
+    const auto path = disk.folder() / "new_items.dt";
+    disk.fill(64 * 1024);
+    fv::NewItemsFile file;
+    ASSERT_TRUE(file.create(path));
+    // More records than the disk holds, written in the reader's blocks.
+    for (int i = 0; i < 200; ++i) {
+        file.beginRecord();
+        file.writeField(14, std::u16string(1000, u'd'));
+        file.endRecord();
+    }
+    EXPECT_FALSE(file.finish(200));
+    EXPECT_EQ(file.error(), std::errc::no_space_on_device);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 } // namespace
