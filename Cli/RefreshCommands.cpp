@@ -38,9 +38,10 @@ class MergingReceiver : public MergingRefreshReceiver {
   public:
     using MergingRefreshReceiver::MergingRefreshReceiver;
 
-    void sendCommand(std::uint16_t command, std::int32_t parameter) override {
+    std::int32_t sendCommand(std::uint16_t command, std::int32_t parameter) override {
         if (command == kRefreshFinishedCommand)
             connected_ = parameter == 1;
+        return 0;
     }
     void channelFailed(std::int32_t index, std::u16string_view reason) override {
         const std::string line = "channel " + std::to_string(index) + " (" +
@@ -222,6 +223,9 @@ int RefreshCommand(std::vector<std::string> args) {
     else if (result == RefreshResult::ConnectionFailed)
         std::cerr << "feedVoltaCli: "
                   << (receiver.connected() ? "a server could not be reached" : "no connection") << '\n';
+    // The store said what could not be written and why; the refresh times of this run are lost.
+    if (CatalogueUnsaved(catalogue))
+        return Fail("cannot save the catalogue; the channels refreshed are due again");
     return static_cast<int>(result);
 }
 

@@ -90,7 +90,7 @@ int main(int argc, char* argv[]) {
         // Other programs may only ask; commands that change something come from the user.
         return command == command::IsRefreshing ? window.dispatch(command::IsRefreshing) : 0;
     };
-    const ShutdownSignals terminationSignals([&window] { window.post(command::Exit); });
+    const ShutdownSignals terminationSignals([&window] { window.endBySignal(); });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &window, [&window] { window.shutDown(); });
 
     if (visible) {

@@ -23,6 +23,20 @@ struct RefreshRequest {
     bool force = false; // the channels are fetched even when they are not due
 };
 
+// The saving of the catalogue's two lists (groups, channels). A list is written from a copy taken under
+// the catalogue's lock, with the lock let go, so that a store that another program keeps locked, or a
+// full disk, never holds the catalogue (nor the window that draws it) while the save waits or its failure
+// is told. Saves of one list are made one at a time and a copy never replaces a newer one already stored.
+struct CatalogueSaving {
+    enum List { Groups, Channels, ListCount };
+
+    std::mutex writing;                        // held while a list is written, and no longer
+    std::uint64_t taken[ListCount] = {};        // the number of the last copy taken (under structureLock)
+    std::uint64_t stored[ListCount] = {};       // the number of the copy last stored (under writing)
+    bool unsaved[ListCount] = {};               // the last save of the list failed (under writing)
+    bool failureTold = false;                   // a failure was told since the last save that succeeded
+};
+
 // The in-memory owner of the groups and channels, in their current order, and of the items of the
 // channel shown. Channels are addressed by their index in the channel array, groups by their position;
 // both change when the arrays are reordered, so nothing keeps a pointer into them.
@@ -62,6 +76,7 @@ struct ChannelCatalogue {
     std::string channelLoadFailure;
 
     mutable std::recursive_mutex structureLock;
+    mutable CatalogueSaving saving;
     // Declared last so that it is destroyed first: the catalogue waits for its merges before the rest
     // goes away.
     CatalogueBackgroundTasks backgroundMerges;

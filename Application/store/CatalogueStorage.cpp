@@ -5,7 +5,11 @@
 #include "CatalogueItems.h"
 #include "CatalogueOrder.h"
 #include "FileHandle.h"
+#include "MessageBox.h"
 #include "StorageLocation.h"
+
+#include <functional>
+#include <optional>
 
 namespace fv {
 std::unique_ptr<ChannelCatalogue> CreateCatalogue(AppSettings& settings) {
@@ -39,22 +43,82 @@ std::string CatalogueLoadFailure(const ChannelCatalogue& catalogue) {
     return {};
 }
 
+namespace {
+
+// Writes the copy numbered copy of a list with write, unless a newer copy is stored already, and tells a
+// failure once.
+bool WriteList(const ChannelCatalogue& catalogue, CatalogueSaving::List list, std::uint64_t copy,
+               const std::function<std::optional<std::u16string>()>& write) {
+    CatalogueSaving& saving = catalogue.saving;
+    std::optional<std::u16string> failure;
+    bool tell = false;
+    {
+        std::lock_guard<std::mutex> writing(saving.writing);
+        if (copy <= saving.stored[list])
+            return true;
+        failure = write();
+        saving.unsaved[list] = failure.has_value();
+        if (!failure) {
+            saving.stored[list] = copy;
+            // Once everything is stored, the next failure is news again.
+            if (!saving.unsaved[CatalogueSaving::Groups] && !saving.unsaved[CatalogueSaving::Channels])
+                saving.failureTold = false;
+        } else {
+            tell = !saving.failureTold;
+            saving.failureTold = true;
+        }
+    }
+    // Told with nothing held: the message waits for the user.
+    if (tell)
+        ShowMessage(*failure, u"feedVolta", MessageIcon::Error);
+    return !failure;
+}
+
+} // namespace
+
 bool SaveChannels(const ChannelCatalogue& catalogue) {
-    CatalogueLock lock(catalogue.structureLock);
-    if (!CatalogueLoadFailure(catalogue).empty())
-        return false;
-    if (!catalogue.channelPermutation)
-        return SaveChannelRecords(catalogue.channels);
-    return SaveChannelRecords(InCustomOrder(catalogue.channels, *catalogue.channelPermutation));
+    std::vector<ChannelRecord> channels;
+    std::uint64_t copy = 0;
+    {
+        CatalogueLock lock(catalogue.structureLock);
+        if (!CatalogueLoadFailure(catalogue).empty())
+            return false;
+        channels = catalogue.channelPermutation ? InCustomOrder(catalogue.channels, *catalogue.channelPermutation)
+                                                : catalogue.channels;
+        copy = ++catalogue.saving.taken[CatalogueSaving::Channels];
+    }
+    return WriteList(catalogue, CatalogueSaving::Channels, copy, [&] { return WriteChannelRecords(channels); });
 }
 
 bool SaveGroups(const ChannelCatalogue& catalogue) {
-    CatalogueLock lock(catalogue.structureLock);
-    if (!CatalogueLoadFailure(catalogue).empty())
-        return false;
-    if (!catalogue.groupPermutation)
-        return SaveGroupRecords(catalogue.groups);
-    return SaveGroupRecords(InCustomOrder(catalogue.groups, *catalogue.groupPermutation));
+    std::vector<GroupRecord> groups;
+    std::uint64_t copy = 0;
+    {
+        CatalogueLock lock(catalogue.structureLock);
+        if (!CatalogueLoadFailure(catalogue).empty())
+            return false;
+        groups = catalogue.groupPermutation ? InCustomOrder(catalogue.groups, *catalogue.groupPermutation)
+                                            : catalogue.groups;
+        copy = ++catalogue.saving.taken[CatalogueSaving::Groups];
+    }
+    return WriteList(catalogue, CatalogueSaving::Groups, copy, [&] { return WriteGroupRecords(groups); });
+}
+
+bool CatalogueUnsaved(const ChannelCatalogue& catalogue) {
+    std::lock_guard<std::mutex> writing(catalogue.saving.writing);
+    return catalogue.saving.unsaved[CatalogueSaving::Groups] || catalogue.saving.unsaved[CatalogueSaving::Channels];
+}
+
+bool SaveUnsavedCatalogue(const ChannelCatalogue& catalogue) {
+    bool groups = false;
+    bool channels = false;
+    {
+        std::lock_guard<std::mutex> writing(catalogue.saving.writing);
+        groups = catalogue.saving.unsaved[CatalogueSaving::Groups];
+        channels = catalogue.saving.unsaved[CatalogueSaving::Channels];
+    }
+    // Groups first: the channels refer to them.
+    return (!groups || SaveGroups(catalogue)) && (!channels || SaveChannels(catalogue));
 }
 
 bool LoadChannels(ChannelCatalogue& catalogue) {

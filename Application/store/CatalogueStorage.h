@@ -19,10 +19,17 @@ std::unique_ptr<ChannelCatalogue> CreateCatalogue(AppSettings& settings);
 std::string CatalogueLoadFailure(const ChannelCatalogue& catalogue);
 
 // Replace the channel (group) database with the catalogue's list in the custom order, whatever order is
-// shown. A failed save shows its error and leaves the previous database whole. False without touching
-// the store while the catalogue could not be read.
+// shown. A failed save leaves the previous database whole and the catalogue in memory as it is; it shows
+// what could not be written and why once, until a save succeeds again. Neither holds the catalogue while
+// the store is written or the failure is shown: callable from any thread, with the catalogue held or not.
+// False without touching the store while the catalogue could not be read.
 bool SaveChannels(const ChannelCatalogue& catalogue);
 bool SaveGroups(const ChannelCatalogue& catalogue);
+
+// Whether the last save of either list failed: the store is older than the catalogue in memory.
+bool CatalogueUnsaved(const ChannelCatalogue& catalogue);
+// Saves again the lists whose last save failed; true when none is left unsaved.
+bool SaveUnsavedCatalogue(const ChannelCatalogue& catalogue);
 
 // Replace the catalogue's list with the stored one (in the custom order). False, with the list empty,
 // when the database does not exist yet or cannot be read; the latter is kept as the load failure.

@@ -3,8 +3,10 @@
 #include "MessageBox.h"
 #include "objectstore/ObjectStore.h"
 #include "protect/DataProtection.h"
+#include "text/CodePages.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace fv {
@@ -40,63 +42,77 @@ void ShowSaveError(std::u16string_view text) {
     ShowMessage(text, kCaption, MessageIcon::Error);
 }
 
-bool CreateIn(ObjectStoreTransaction& transaction, std::u16string_view name) {
+// What could not be written, where, and why, for the user.
+std::u16string SaveFailureText(std::u16string_view list, std::string_view reason) {
+    std::u16string text = u"The ";
+    text += list;
+    text += u" could not be written to " + utf8Decode(ObjectStoreFile().string());
+    if (!reason.empty())
+        text += u" (" + utf8Decode(reason) + u")";
+    return text + u".";
+}
+
+std::u16string_view ListName(std::u16string_view database) {
+    return database == kChannelDatabaseName ? u"channels" : u"groups";
+}
+
+// Why a step of the transaction failed: its own words, else those of the result.
+std::string Reason(const ObjectStoreTransaction& transaction, std::string_view fallback) {
+    return transaction.failure().empty() ? std::string(fallback) : transaction.failure();
+}
+
+std::optional<std::string> CreateIn(ObjectStoreTransaction& transaction, std::u16string_view name) {
     switch (transaction.RecreateDatabase(name, kCatalogueDatabaseType)) {
     case CreateDatabaseResult::Ok:
-        return true;
+        return std::nullopt;
     case CreateDatabaseResult::StoreFull:
-        ShowSaveError(u"Error 105");
-        break;
+        return Reason(transaction, "the store is full");
     case CreateDatabaseResult::InvalidParameter:
-        ShowSaveError(u"Error 106");
-        break;
+        return Reason(transaction, "a parameter was refused");
     case CreateDatabaseResult::NameExists:
-        ShowSaveError(u"Error 107");
-        break;
+        return Reason(transaction, "a database of that name exists");
     case CreateDatabaseResult::Other:
         break;
     }
-    return false;
+    return Reason(transaction, "the database could not be created");
 }
 
 // The whole database is replaced in one transaction: a crash or a failed write in the middle leaves the
-// previous list whole, where emptying the database first would lose every subscription.
-bool ReplaceDatabase(std::u16string_view name, const std::vector<ObjectRecord>& records) {
+// previous list whole, where emptying the database first would lose every subscription. Gives why it
+// could not be replaced.
+std::optional<std::string> ReplaceDatabase(std::u16string_view name, const std::vector<ObjectRecord>& records) {
     ObjectStoreTransaction transaction;
-    if (!transaction.Begin()) {
-        ShowSaveError(u"Error 104");
-        return false;
-    }
-    if (!CreateIn(transaction, name))
-        return false;
+    if (!transaction.Begin())
+        return Reason(transaction, "the store cannot be opened");
+    if (auto failure = CreateIn(transaction, name))
+        return failure;
     if (!records.empty()) {
         switch (transaction.OpenDatabase(name)) {
         case OpenDatabaseResult::Ok:
             break;
         case OpenDatabaseResult::NotFound:
-            ShowSaveError(u"Error 101");
-            return false;
+            return Reason(transaction, "the database was not found");
         case OpenDatabaseResult::OutOfMemory:
-            ShowSaveError(u"Error 102");
-            return false;
+            return Reason(transaction, "out of memory");
         case OpenDatabaseResult::InvalidParameter:
-            ShowSaveError(u"Error 103");
-            return false;
+            return Reason(transaction, "a parameter was refused");
         case OpenDatabaseResult::Other:
-            return false;
+            return Reason(transaction, "the database cannot be opened");
         }
         for (const ObjectRecord& record : records) {
-            if (!transaction.AppendRecord(record)) {
-                ShowSaveError(u"Error 104");
-                return false;
-            }
+            if (!transaction.AppendRecord(record))
+                return Reason(transaction, "a record could not be written");
         }
     }
-    if (!transaction.Commit()) {
-        ShowSaveError(u"Error 104");
-        return false;
-    }
-    return true;
+    if (!transaction.Commit())
+        return Reason(transaction, "the changes could not be committed");
+    return std::nullopt;
+}
+
+std::optional<std::u16string> WriteDatabase(std::u16string_view name, const std::vector<ObjectRecord>& records) {
+    if (const auto failure = ReplaceDatabase(name, records))
+        return SaveFailureText(ListName(name), *failure);
+    return std::nullopt;
 }
 
 // The records of a database ordered by the position each one holds; records that claim the same
@@ -238,23 +254,33 @@ void InitChannelRecord(ChannelRecord& record) {
 
 bool RecreateDatabase(std::u16string_view name) {
     ObjectStoreTransaction transaction;
-    return transaction.Begin() && CreateIn(transaction, name) && transaction.Commit();
+    if (!transaction.Begin()) {
+        ShowSaveError(SaveFailureText(ListName(name), Reason(transaction, "the store cannot be opened")));
+        return false;
+    }
+    if (const auto failure = CreateIn(transaction, name)) {
+        ShowSaveError(SaveFailureText(ListName(name), *failure));
+        return false;
+    }
+    if (!transaction.Commit()) {
+        ShowSaveError(SaveFailureText(ListName(name), Reason(transaction, "the changes could not be committed")));
+        return false;
+    }
+    return true;
 }
 
-bool SaveChannelRecords(const std::vector<ChannelRecord>& channels) {
+std::optional<std::u16string> WriteChannelRecords(const std::vector<ChannelRecord>& channels) {
     std::vector<ObjectRecord> records(channels.size());
     for (std::size_t i = 0; i < channels.size(); ++i) {
         // Without the protection key the passwords could only be stored in the clear or lost: the
         // previous catalogue stays instead.
-        if (!ChannelToObject(channels[i], i, records[i])) {
-            ShowSaveError(u"Error 104");
-            return false;
-        }
+        if (!ChannelToObject(channels[i], i, records[i]))
+            return SaveFailureText(u"channels", "the passwords cannot be protected");
     }
-    return ReplaceDatabase(kChannelDatabaseName, records);
+    return WriteDatabase(kChannelDatabaseName, records);
 }
 
-bool SaveGroupRecords(const std::vector<GroupRecord>& groups) {
+std::optional<std::u16string> WriteGroupRecords(const std::vector<GroupRecord>& groups) {
     namespace id = groupProperty;
     std::vector<ObjectRecord> records;
     records.reserve(groups.size());
@@ -262,7 +288,21 @@ bool SaveGroupRecords(const std::vector<GroupRecord>& groups) {
         records.push_back({Property::UInt16(id::kId, Low16(groups[i].id)),
                            Property::String(id::kName, CapText(groups[i].name, kTitleCapacity)),
                            Property::UInt16(id::kPosition, Low16(static_cast<std::int32_t>(i)))});
-    return ReplaceDatabase(kGroupDatabaseName, records);
+    return WriteDatabase(kGroupDatabaseName, records);
+}
+
+bool SaveChannelRecords(const std::vector<ChannelRecord>& channels) {
+    const auto failure = WriteChannelRecords(channels);
+    if (failure)
+        ShowSaveError(*failure);
+    return !failure;
+}
+
+bool SaveGroupRecords(const std::vector<GroupRecord>& groups) {
+    const auto failure = WriteGroupRecords(groups);
+    if (failure)
+        ShowSaveError(*failure);
+    return !failure;
 }
 
 bool LoadChannelRecords(std::vector<ChannelRecord>& channels, std::string* failure) {

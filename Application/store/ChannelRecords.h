@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,14 +55,18 @@ std::u16string CapText(std::u16string_view text, std::size_t capacity);
 // Every field to its default; the texts empty, last refresh all zero (never refreshed).
 void InitChannelRecord(ChannelRecord& record);
 
-// Deletes the database of that name if it exists and creates it empty. A failure to create shows
-// "Error 105" (store full), "Error 106" (parameter refused) or "Error 107" (the name exists).
+// Deletes the database of that name if it exists and creates it empty. A failure shows what could not
+// be written and why.
 bool RecreateDatabase(std::u16string_view name);
 
 // Replace the whole database with the records, in list order (a record's position is its index), in
-// one step: after a failure the database holds the previous list whole. Failures show "Error 101" to
-// "Error 107" with the error icon; "Error 104" also stands for a store that cannot be written at all and
-// for a channel password that cannot be protected (it is never stored in the clear).
+// one step: after a failure the database holds the previous list whole. A failure gives the message for
+// the user: what could not be written, where, and why ("The channels could not be written to
+// /root/objectstore.db (No space left on device)."); a channel password that cannot be protected fails
+// the save too (it is never stored in the clear).
+std::optional<std::u16string> WriteChannelRecords(const std::vector<ChannelRecord>& channels);
+std::optional<std::u16string> WriteGroupRecords(const std::vector<GroupRecord>& groups);
+// The same, showing the message of a failure with the error icon.
 bool SaveChannelRecords(const std::vector<ChannelRecord>& channels);
 bool SaveGroupRecords(const std::vector<GroupRecord>& groups);
 

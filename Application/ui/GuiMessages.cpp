@@ -55,6 +55,10 @@ GuiMessages::GuiMessages(QWidget& owner) : owner_(owner) {
     });
 }
 
+void GuiMessages::sendToStandardError() {
+    InstallMessageHandler({});
+}
+
 GuiMessages::~GuiMessages() {
     InstallMessageHandler({});
     ScopedWaitCursor::installHandler({});

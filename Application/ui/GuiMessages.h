@@ -17,6 +17,9 @@ class GuiMessages : public QObject {
     GuiMessages(const GuiMessages&) = delete;
     GuiMessages& operator=(const GuiMessages&) = delete;
 
+    // From now on messages go to stderr, as without a window: nobody is left to answer a message box.
+    void sendToStandardError();
+
   private:
     QWidget& owner_;
 };

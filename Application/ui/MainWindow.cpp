@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -35,6 +36,9 @@ static void InitProgramResources() {
 
 namespace fv::ui {
 namespace {
+
+// How often a catalogue that could not be saved is tried again.
+constexpr int kSaveAgainMs = 30'000;
 
 // The splitter's pictures: start cap, middle tile, grip, end cap.
 constexpr int kSplitterStart = 0;
@@ -88,6 +92,12 @@ MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
     panes_->widgets().tree->setFocus();
     updateMenuMarks();
     CatchUpMissedSchedule(settings_);
+
+    // A catalogue that could not be saved (a store another program keeps locked, a full disk) stays in
+    // memory and is saved as soon as the store takes it.
+    auto* saveAgain = new QTimer(this);
+    connect(saveAgain, &QTimer::timeout, this, [this] { saveUnsavedCatalogue(); });
+    saveAgain->start(kSaveAgainMs);
 }
 
 MainWindow::~MainWindow() {
@@ -246,9 +256,41 @@ void MainWindow::updateMenuMarks() {
     panes_->setTextSize(settings_.textSize);
 }
 
+bool MainWindow::closeModalWindows() {
+    bool closed = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isModal() || !widget->isVisible())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(widget))
+            dialog->reject();
+        else
+            widget->close();
+        closed = true;
+    }
+    return closed;
+}
+
+void MainWindow::endBySignal() {
+    messages_->sendToStandardError();
+    post(command::Exit);
+}
+
+void MainWindow::saveUnsavedCatalogue() {
+    if (shutDown_ || !CatalogueUnsaved(*catalogue_))
+        return;
+    ChannelCatalogue* catalogue = catalogue_.get();
+    catalogue_->backgroundMerges.start([catalogue] { SaveUnsavedCatalogue(*catalogue); });
+}
+
 void MainWindow::shutDown() {
     if (shutDown_)
         return;
+    // A message box or dialog open below this call (one that a refresh waits for, say) would wait for the
+    // shut-down while the shut-down waited for the refresh: they go first.
+    if (closeModalWindows()) {
+        post(command::Exit);
+        return;
+    }
     shutDown_ = true;
     refresh_->stopAndWait();
     SaveSettings(settings_);

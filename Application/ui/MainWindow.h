@@ -61,8 +61,12 @@ class MainWindow : public QWidget {
     void setDropDownOpen(bool open);
     void updateMenuMarks();
 
-    // Stops a running refresh, writes setting.conf, saves the catalogue and ends the program; once.
+    // Stops a running refresh, writes setting.conf, saves the catalogue and ends the program; once. With
+    // a dialog or message box open it closes them first and comes again once they have returned.
     void shutDown();
+    // The end a signal asks for (SIGTERM, SIGINT): nobody answers a message box any more, so what the
+    // shut-down has to say goes to stderr.
+    void endBySignal();
     bool shutDownDone() const { return shutDown_; }
 
   protected:
@@ -83,6 +87,10 @@ class MainWindow : public QWidget {
     void paintSplitter(QPainter& painter);
     void paintHeader(QPainter& painter);
     void paintManageTitle(QPainter& painter);
+    // Closes the open dialogs and message boxes; false when none was open.
+    bool closeModalWindows();
+    // Saves in the background what could not be saved before, while the window goes on.
+    void saveUnsavedCatalogue();
 
     DisplayProfile profile_;
     QFont font_;

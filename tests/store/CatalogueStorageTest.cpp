@@ -1,11 +1,14 @@
 #include "store/CatalogueStorage.h"
 
 #include "CatalogueFixture.h"
+#include "StoreHolder.h"
+#include "text/CodePages.h"
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueItems.h"
 #include "store/CatalogueOrder.h"
 #include "store/StorageLocation.h"
 
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,6 +17,7 @@ using namespace fv;
 
 class CatalogueStorageTest : public CatalogueFixture {
   protected:
+    std::vector<std::u16string> told;
     // Stores groups "b" (id 1) and "a" (id 2) and channels "y" in b, "x" in a, "w" of no group; every
     // channel refreshed at 2024-03-05 10:20:30 and not all read; "x" has its item file.
     void storeCatalogue() {
@@ -107,6 +111,41 @@ TEST_F(CatalogueStorageTest, AStoreThatCannotBeReadIsNeverSavedOver) {
     // stored channel's folder stays.
     EXPECT_EQ(loaded->channels.back().folderName, u"channel1");
     EXPECT_TRUE(std::filesystem::exists(ChannelItemsPath(GetContentLocation(), catalogue.channels[1].folderName)));
+}
+
+TEST_F(CatalogueStorageTest, ASaveThatFailsIsToldOnceWithTheCatalogueFreeAndMadeLater) {
+    storeCatalogue();
+    // The window's thread shows the message while the saver waits for it, and draws the catalogue
+    // meanwhile: the catalogue must be free then.
+    std::vector<bool> catalogueFree;
+    InstallMessageHandler([&](std::u16string_view text, std::u16string_view, MessageIcon) {
+        told.emplace_back(text);
+        catalogueFree.push_back(std::async(std::launch::async, [this] {
+                                    const bool free = catalogue.structureLock.try_lock();
+                                    if (free)
+                                        catalogue.structureLock.unlock();
+                                    return free;
+                                }).get());
+    });
+    StoreHolder holder(root() / "objectstore.db");
+    ASSERT_TRUE(holder.held());
+    catalogue.channels[0].title = u"renamed";
+
+    EXPECT_FALSE(SaveChannels(catalogue));
+    EXPECT_FALSE(SaveGroups(catalogue));
+    EXPECT_TRUE(CatalogueUnsaved(catalogue));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(catalogueFree, std::vector<bool>{true});
+    EXPECT_EQ(told[0], u"The channels could not be written to " + utf8Decode((root() / "objectstore.db").string()) +
+                           u" (database is locked).");
+
+    holder.release();
+    EXPECT_TRUE(SaveUnsavedCatalogue(catalogue));
+    EXPECT_FALSE(CatalogueUnsaved(catalogue));
+    const auto loaded = CreateCatalogue(settings);
+    EXPECT_EQ(loaded->channels[0].title, u"renamed");
+    EXPECT_EQ(loaded->groups, catalogue.groups);
+    EXPECT_EQ(told.size(), 1u);
 }
 
 } // namespace

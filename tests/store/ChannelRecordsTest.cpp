@@ -179,7 +179,9 @@ TEST_F(ChannelRecordsTest, SaveThatCannotProtectAPasswordKeepsThePreviousCatalog
     secret.password = u"pw";
     EXPECT_FALSE(fv::SaveChannelRecords({secret}));
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].text, u"Error 104");
+    EXPECT_EQ(messages()[0].text, u"The channels could not be written to " +
+                                      fv::utf8Decode((root() / "objectstore.db").string()) +
+                                      u" (the passwords cannot be protected).");
     EXPECT_EQ(messages()[0].caption, u"feedVolta");
     EXPECT_EQ(messages()[0].icon, fv::MessageIcon::Error);
 

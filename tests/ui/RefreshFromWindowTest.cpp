@@ -1,4 +1,5 @@
 #include "../net/RefreshFeedSite.h"
+#include "StoreHolder.h"
 #include "WindowFixture.h"
 
 #include "store/CatalogueChannels.h"
@@ -9,6 +10,7 @@
 #include "ui/RefreshController.h"
 
 #include <QMenu>
+#include <QThread>
 #include <filesystem>
 
 namespace {
@@ -118,6 +120,45 @@ TEST_F(RefreshFromWindowTest, ARunWithoutChannelsFinishesAtOnce) {
     waitUntilFinished();
     EXPECT_FALSE(window().softKeys().animating());
     EXPECT_TRUE(item(Subscribe)->isEnabled());
+}
+
+TEST_F(RefreshFromWindowTest, ALockedStoreNeitherHangsTheWindowNorLosesTheRefresh) {
+    openWithChannel();
+    ASSERT_TRUE(fv::SaveGroups(window().catalogue()));
+    ASSERT_TRUE(fv::SaveChannels(window().catalogue()));
+    // Messages are shown by the window's thread while the reporting thread waits, as in the program; the
+    // window draws its header (which reads the catalogue) meanwhile.
+    std::vector<std::u16string> told;
+    fv::InstallMessageHandler([&](std::u16string_view text, std::u16string_view, fv::MessageIcon) {
+        const auto show = [&, message = std::u16string(text)] {
+            told.push_back(message);
+            window().grab();
+        };
+        if (QThread::currentThread() == window().thread())
+            show();
+        else
+            QMetaObject::invokeMethod(&window(), show, Qt::BlockingQueuedConnection);
+    });
+    StoreHolder holder(root() / "objectstore.db");
+    ASSERT_TRUE(holder.held());
+
+    run(RefreshAll);
+    // The run's end saves the channels and waits a while for the store before it gives up.
+    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1u, 30000);
+    EXPECT_TRUE(QString::fromStdU16String(told[0]).startsWith(QStringLiteral("The channels could not be written to")))
+        << QString::fromStdU16String(told[0]).toStdString();
+    EXPECT_TRUE(QString::fromStdU16String(told[0]).contains(QStringLiteral("database is locked")));
+    EXPECT_NE(window().catalogue().channels[0].lastRefresh.year, 0); // kept in memory
+
+    // Once the store can be written again, the refresh reaches it.
+    holder.release();
+    run(Exit);
+    EXPECT_TRUE(window().shutDownDone());
+    EXPECT_EQ(told.size(), 1u);
+    std::vector<fv::ChannelRecord> stored;
+    ASSERT_TRUE(fv::LoadChannelRecords(stored));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_NE(stored[0].lastRefresh.year, 0);
 }
 
 } // namespace
