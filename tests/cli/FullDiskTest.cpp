@@ -6,6 +6,7 @@
 #include "CliProcess.h"
 #include "SmallDisk.h"
 #include "store/ChannelRecords.h"
+#include "text/CodePages.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -18,15 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Utf8(const std::u16string& text) {
-    return std::string(text.begin(), text.end()); // the addresses here are ASCII
-}
-
 // A long way back, so that a refresh now is seen in the record.
 fv::SystemTime LongAgo() {
     fv::SystemTime time;
     time.year = 2020;
     time.month = 1;
+    time.dayOfWeek = 4; // a Thursday, as the stored time comes back
     time.day = 2;
     time.hour = 10;
     return time;
@@ -103,14 +101,13 @@ class FullDiskTest : public testing::Test {
 };
 
 TEST_F(FullDiskTest, ChannelsThatCouldNotBeWrittenKeepTheirReadItemsAndStayDue) {
-    // Five channels of 30 read items whose feeds grow to 2,000 items, in every refresh mode.
-    for (const char* mode : {"1", "2", "3"}) {
-        SCOPED_TRACE(std::string("mode ") + mode);
-        fs::remove_all(root);
+    // Five channels of 30 read items whose feeds grow to 2,000 items (the merge of each mode on a full
+    // disk: ItemMergeOnAFullDisk).
+    for (const char* mode : {"1"}) {
         for (int k = 0; k < 5; ++k) {
             const std::string path = "/c" + std::to_string(k);
             site.serve(path, RssDocument("C" + std::to_string(k), Items(path + "-", 30, 200)));
-            ASSERT_EQ(run({"add", Utf8(site.url(path))}).exitCode, 0);
+            ASSERT_EQ(run({"add", fv::utf8Encode(site.url(path))}).exitCode, 0);
         }
         output({"set", "default_mode", mode});
         output({"mark", "--all", "read"});
@@ -143,9 +140,9 @@ TEST_F(FullDiskTest, ChannelsThatCouldNotBeWrittenKeepTheirReadItemsAndStayDue) 
 }
 
 TEST_F(FullDiskTest, AMergeWithoutSpaceKeepsTheListAndTheChannelDue) {
-    // 200 unread items with long descriptions: keeping them in front of a new one needs their room again.
-    site.serve("/feed", RssDocument("Feed", Items("old", 200, 2000)));
-    ASSERT_EQ(run({"add", Utf8(site.url("/feed"))}).exitCode, 0);
+    // 100 unread items with long descriptions: keeping them behind a new one needs their room again.
+    site.serve("/feed", RssDocument("Feed", Items("old", 100, 2000)));
+    ASSERT_EQ(run({"add", fv::utf8Encode(site.url("/feed"))}).exitCode, 0);
     output({"set", "default_mode", "2"});
     refreshedLongAgo();
     const std::string before = itemsInfo(0);
@@ -154,7 +151,7 @@ TEST_F(FullDiskTest, AMergeWithoutSpaceKeepsTheListAndTheChannelDue) {
 
     const RunResult refreshed = run({"refresh", "--force"});
     EXPECT_EQ(refreshed.exitCode, 3) << refreshed.err;
-    EXPECT_TRUE(refreshed.err.find("feedVoltaCli: channel 0 (" + Utf8(site.url("/feed")) +
+    EXPECT_TRUE(refreshed.err.find("feedVoltaCli: channel 0 (" + fv::utf8Encode(site.url("/feed")) +
                                    "): cannot write items_info.dt: No space left on device") != std::string::npos)
         << refreshed.err;
     EXPECT_EQ(itemsInfo(0), before);
@@ -171,7 +168,7 @@ TEST_F(FullDiskTest, AMergeWithoutSpaceKeepsTheListAndTheChannelDue) {
 
 TEST_F(FullDiskTest, ReadingCommandsWorkOnAFullDisk) {
     site.serve("/feed", RssDocument("Feed", Items("item", 3, 10)));
-    ASSERT_EQ(run({"add", Utf8(site.url("/feed")), "--group", "News"}).exitCode, 0);
+    ASSERT_EQ(run({"add", fv::utf8Encode(site.url("/feed")), "--group", "News"}).exitCode, 0);
     const std::vector<std::vector<std::string>> commands = {
         {"list"}, {"list", "--json"}, {"groups"}, {"items", "0"}, {"settings"}};
     std::vector<std::string> outputs;

@@ -214,19 +214,16 @@ TEST_F(ItemMergeTest, NothingIsLostWhenTheRewrittenFileCannotBeCreated) {
     std::filesystem::create_directory(folder / "~items_info.dt");
     const auto readImage = image("5_0.jpg");
 
-    WriteItemFile(newItems, 0, {AsListedAgain(unread1)});
-    fv::MergeNewItems(itemsInfo, RefreshMode::Synchronize, false);
-    EXPECT_EQ(ReadItems(itemsInfo), known);
-    EXPECT_TRUE(std::filesystem::exists(newItems));
-
-    // Without compaction the older items all follow the new ones.
-    WriteItemFile(newItems, 4, fresh);
-    fv::MergeNewItems(itemsInfo, RefreshMode::ClearRead, false);
-    std::vector<TestItem> expected = fresh;
-    expected.insert(expected.end(), known.begin(), known.end());
-    EXPECT_EQ(ReadItems(itemsInfo), expected);
-    EXPECT_EQ(fv::ReadItemFileCount(itemsInfo), 6);
-    EXPECT_TRUE(std::filesystem::exists(readImage));
+    // The merge fails as a whole in every mode: the list, its count and its pictures stay, and the
+    // reading is given up (the channel's next refresh reads its document again).
+    for (const RefreshMode mode : {RefreshMode::Synchronize, RefreshMode::ClearRead, RefreshMode::ClearAll}) {
+        WriteItemFile(newItems, 4, fresh);
+        EXPECT_TRUE(fv::MergeNewItems(itemsInfo, mode, false)) << static_cast<int>(mode);
+        EXPECT_EQ(ReadItems(itemsInfo), known);
+        EXPECT_EQ(fv::ReadItemFileCount(itemsInfo), 2);
+        EXPECT_FALSE(std::filesystem::exists(newItems));
+        EXPECT_TRUE(std::filesystem::exists(readImage));
+    }
 }
 
 TEST_F(ItemMergeTest, CompactionKeepsMarkedRecordsAndFindsRecordsAfterDamage) {
