@@ -1,8 +1,8 @@
 // libFuzzer target: the preview and reader pages over hostile item texts. The input is split at the first
 // three zero bytes into title, link and date (UTF-8, decoded as the readers would); the rest, taken as
 // UTF-16LE units (lone surrogates included), is the description of every item of a channel of several
-// copies, so that the channel page crosses its buffer's edge. A title, date or link that ever reaches a
-// page unescaped stops the run.
+// copies, so that the channel page crosses its buffer's edge, whole and in slices. A title, date or link
+// that ever reaches a page unescaped stops the run.
 #include "bytes/LittleEndian.h"
 #include "text/CodePages.h"
 #include "view/ItemPages.h"
@@ -83,6 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckingSink channelSink;
     fv::SendChannelPage(channelSink, items, descriptions, true);
     if (channelSink.ends() != 1)
+        std::abort();
+    // The same page a slice at a time: the same text, each fragment within the buffer, one end.
+    fv::ChannelPageSlices slices;
+    CheckingSink sliceSink;
+    while (slices.sendSlice(sliceSink, items, descriptions, 1 + size % 9000)) {
+    }
+    if (sliceSink.ends() != 1 || sliceSink.page() != channelSink.page())
         std::abort();
 
     const std::u16string reader = fv::BuildReaderPage(item, descriptions);

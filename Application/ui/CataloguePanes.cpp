@@ -20,7 +20,6 @@
 #include "view/ReaderWindow.h"
 #include "view/RemoteImageCache.h"
 
-#include <QApplication>
 #include <QScrollBar>
 
 namespace fv::ui {
@@ -53,6 +52,9 @@ class PageRecorder : public PageSink {
     std::vector<std::u16string> fragments_;
     bool ended_ = false;
 };
+
+// How much of a channel page is laid out in one go: a screenful and more of short items, a few long ones.
+constexpr std::size_t kChannelPageSliceUnits = 16000;
 
 } // namespace
 
@@ -198,19 +200,32 @@ void CataloguePanes::showChannelNow(int index) {
 }
 
 void CataloguePanes::sendChannelPage() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    PageRecorder page;
+    bool anyChannel = false;
+    bool hasItems = false;
+    int channel = -1;
     {
         CatalogueLock lock(catalogue_.structureLock);
-        const auto path = CurrentItemsPath(catalogue_);
-        preview_->setImageFolder(path.parent_path());
-        const ItemFileDescriptions descriptions(path);
-        SendChannelPage(
-            page, catalogue_.items, [&descriptions](std::int32_t offset) { return descriptions(offset); },
-            ChannelCount(catalogue_) > 0);
+        channel = catalogue_.currentChannel;
+        anyChannel = ChannelCount(catalogue_) > 0;
+        hasItems = !catalogue_.items.empty();
+        preview_->setImageFolder(CurrentItemsPath(catalogue_).parent_path());
     }
-    page.replay(*preview_);
-    QApplication::restoreOverrideCursor();
+    if (!hasItems) {
+        if (anyChannel)
+            SendEmptyChannelPage(*preview_);
+        return;
+    }
+    // The page comes a slice at a time, each read under the catalogue's lock; a slice whose channel is no
+    // longer the one shown ends the page.
+    preview_->showSlicedPage([this, channel, slices = std::make_shared<ChannelPageSlices>()](PageSink& sink) {
+        CatalogueLock lock(catalogue_.structureLock);
+        if (catalogue_.currentChannel != channel)
+            return false;
+        const ItemFileDescriptions descriptions(CurrentItemsPath(catalogue_));
+        return slices->sendSlice(
+            sink, catalogue_.items, [&descriptions](std::int32_t offset) { return descriptions(offset); },
+            kChannelPageSliceUnits);
+    });
 }
 
 void CataloguePanes::showCurrentItem() {

@@ -5,14 +5,15 @@
 #include "net/TransferLimits.h"
 #include "store/ItemImages.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QKeyEvent>
-#include <QScrollBar>
 #include <algorithm>
 
 namespace fv {
@@ -37,6 +38,22 @@ QByteArray DataUrlBytes(const QUrl& address) {
 constexpr int kNaturalWidth = QTextFormat::UserProperty + 1;
 constexpr int kNaturalHeight = QTextFormat::UserProperty + 2;
 
+// One slice of a long page, as the viewer takes it.
+class SliceText : public PageSink {
+  public:
+    void clearPage() override { text.clear(); }
+    void addText(std::u16string_view fragment) override {
+        text.append(QString::fromUtf16(fragment.data(), static_cast<qsizetype>(fragment.size())));
+    }
+    void endOfSource() override { ended = true; }
+
+    QString text;
+    bool ended = false;
+};
+
+// A long page is laid out ahead of the view by this many view heights.
+constexpr int kViewsAhead = 2;
+
 } // namespace
 
 HtmlView::HtmlView(QWidget* parent, RemoteImageCache* remoteImages)
@@ -51,6 +68,14 @@ HtmlView::HtmlView(QWidget* parent, RemoteImageCache* remoteImages)
     pictureReload_.setSingleShot(true);
     pictureReload_.setInterval(150);
     connect(&pictureReload_, &QTimer::timeout, this, &HtmlView::reloadForPictures);
+    // Each further slice of a long page in an event of its own, so that input is answered in between.
+    sliceFill_.setSingleShot(true);
+    sliceFill_.setInterval(0);
+    connect(&sliceFill_, &QTimer::timeout, this, &HtmlView::fillTowardEnd);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (slices_)
+            sliceFill_.start();
+    });
     if (remoteImages_ != nullptr)
         connect(remoteImages_, &RemoteImageCache::arrived, this, [this] { pictureReload_.start(); });
 }
@@ -95,7 +120,65 @@ void HtmlView::showPage(std::u16string_view page) {
     endOfSource();
 }
 
+void HtmlView::showSlicedPage(PageSlices slices) {
+    clearPage();
+    slices_ = std::move(slices);
+    if (appendSlice() && slices_)
+        sliceFill_.start();
+}
+
+bool HtmlView::appendSlice() {
+    if (!slices_)
+        return false;
+    SliceText slice;
+    const bool sent = slices_(slice);
+    if (!sent || slice.ended) {
+        slices_ = nullptr;
+        sliceFill_.stop();
+    }
+    if (slice.text.isEmpty())
+        return sent;
+    if (page_.isEmpty()) {
+        page_ = slice.text;
+        // A style sheet holds only for the text it is parsed with: each later slice brings it along.
+        if (page_.startsWith(QLatin1String("<style"), Qt::CaseInsensitive)) {
+            const qsizetype end = page_.indexOf(QLatin1String("</style>"), 0, Qt::CaseInsensitive);
+            if (end > 0)
+                sliceStyle_ = page_.left(end + 8);
+        }
+        setPageHtml();
+        return true;
+    }
+    page_ += slice.text;
+    // A slice starts a block of its own, as the whole page would break there (the rule before it is a
+    // block); inserted at the end of the last one, its first line would join it.
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    end.insertHtml(sliceStyle_ + slice.text);
+    fitPictures();
+    return true;
+}
+
+bool HtmlView::nearEnd() const {
+    const qreal laidOut = document()->documentLayout()->documentSize().height();
+    const int ahead = (kViewsAhead + 1) * std::max(1, viewport()->height());
+    return verticalScrollBar()->value() + ahead > laidOut;
+}
+
+void HtmlView::fillTowardEnd() {
+    if (slices_ && nearEnd() && appendSlice() && slices_)
+        sliceFill_.start();
+}
+
+void HtmlView::dropSlices() {
+    slices_ = nullptr;
+    sliceFill_.stop();
+    sliceStyle_.clear();
+}
+
 void HtmlView::clearPage() {
+    dropSlices();
     pending_.clear();
     page_.clear();
     pageEnded_ = true;
@@ -113,6 +196,7 @@ void HtmlView::addText(std::u16string_view fragment) {
 void HtmlView::endOfSource() {
     if (pageEnded_)
         pending_.clear();
+    dropSlices();
     page_ = pending_;
     pending_.clear();
     pageEnded_ = true;
@@ -127,6 +211,9 @@ void HtmlView::setPageHtml() {
 void HtmlView::resizeEvent(QResizeEvent* event) {
     QTextBrowser::resizeEvent(event);
     fitPictures();
+    // A taller view may show the end of what is laid out.
+    if (slices_)
+        sliceFill_.start();
 }
 
 QSizeF HtmlView::pictureSize(const QTextImageFormat& picture) {
@@ -265,7 +352,7 @@ void HtmlView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down:
         if (bar->value() < bar->maximum())
             bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        else
+        else if (!appendSlice())
             emit command(kNextItem);
         return;
     case Qt::Key_Left:

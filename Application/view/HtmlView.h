@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 namespace fv {
 
@@ -46,6 +47,17 @@ class HtmlView : public QTextBrowser, public PageSink {
 
     // The whole page at once.
     void showPage(std::u16string_view page);
+
+    // Sends the next slice of a long page to the sink: fragments, and the end of the page with the last
+    // one. False when nothing more comes (the page is whole, or what it was built from went away).
+    using PageSlices = std::function<bool(PageSink& sink)>;
+    // A long page, laid out a slice at a time: at once as much as fills the view twice over, further
+    // slices while the reader scrolls toward the end of what is there, each in an event of its own, so
+    // that the window never waits for a whole page it may never scroll through. The next page, or
+    // clearPage, drops the slices not taken yet.
+    void showSlicedPage(PageSlices slices);
+    // Whether slices of the page shown are still to come.
+    bool pageHasMore() const { return static_cast<bool>(slices_); }
     // The page last shown, as it was given.
     const QString& page() const { return page_; }
 
@@ -73,6 +85,12 @@ class HtmlView : public QTextBrowser, public PageSink {
     // keep the size the page or the picture itself gives them.
     void fitPictures();
     QSizeF pictureSize(const QTextImageFormat& picture);
+    // Appends the next slice; false when none came.
+    bool appendSlice();
+    // Appends slices while the end of what is laid out is near the view.
+    void fillTowardEnd();
+    bool nearEnd() const;
+    void dropSlices();
 
     RemoteImageCache* remoteImages_;
     std::int64_t pictureLimit_;
@@ -84,6 +102,10 @@ class HtmlView : public QTextBrowser, public PageSink {
     bool applyingTextSize_ = false;
     QFont baseFont_;
     QTimer pictureReload_;
+    PageSlices slices_;
+    // The style sheet the page began with, for the slices appended to it.
+    QString sliceStyle_;
+    QTimer sliceFill_;
 };
 
 } // namespace fv

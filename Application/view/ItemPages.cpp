@@ -6,6 +6,7 @@
 #include "feed/FeedDate.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace fv {
 namespace {
@@ -60,6 +61,7 @@ class ChannelPageBuffer {
     explicit ChannelPageBuffer(PageSink& sink) : sink_(sink) { text_.reserve(kFragmentCapacity); }
 
     void append(std::u16string_view piece) {
+        sent_ += piece.size();
         if (text_.size() + piece.size() > kFragmentCapacity)
             flush();
         if (piece.size() > kFragmentCapacity)
@@ -74,10 +76,37 @@ class ChannelPageBuffer {
         text_.clear();
     }
 
+    // The units appended so far.
+    std::size_t sent() const { return sent_; }
+
   private:
     PageSink& sink_;
     std::u16string text_;
+    std::size_t sent_ = 0;
 };
+
+// One item of the channel page: as on the item page, its description in blocks, and the rule that
+// separates it from the next.
+void AppendChannelItem(ChannelPageBuffer& buffer, FeedItem& item, const DescriptionReader& descriptions,
+                       bool last) {
+    std::u16string piece;
+    AppendTitle(piece, item);
+    buffer.append(piece);
+    piece.clear();
+    AppendDate(piece, item);
+    buffer.append(piece);
+    if (const auto description = Description(item, descriptions)) {
+        const std::u16string_view text = *description;
+        for (std::size_t start = 0; start < text.size(); start += page::kDescriptionBlock)
+            buffer.append(text.substr(start, page::kDescriptionBlock));
+        buffer.append(page::kLineBreak);
+    }
+    piece.clear();
+    AppendLink(piece, item);
+    buffer.append(piece);
+    if (!last)
+        buffer.append(page::kRule);
+}
 
 } // namespace
 
@@ -113,31 +142,29 @@ void SendChannelPage(PageSink& sink, FeedItemList& items, const DescriptionReade
             SendEmptyChannelPage(sink);
         return;
     }
+    ChannelPageSlices slices;
+    slices.sendSlice(sink, items, descriptions, std::numeric_limits<std::size_t>::max());
+}
+
+bool ChannelPageSlices::sendSlice(PageSink& sink, FeedItemList& items, const DescriptionReader& descriptions,
+                                  std::size_t units) {
+    if (whole_)
+        return false;
     ChannelPageBuffer buffer(sink);
-    buffer.append(page::kStyle);
-    std::u16string piece;
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        FeedItem& item = items[index];
-        piece.clear();
-        AppendTitle(piece, item);
-        buffer.append(piece);
-        piece.clear();
-        AppendDate(piece, item);
-        buffer.append(piece);
-        if (const auto description = Description(item, descriptions)) {
-            const std::u16string_view text = *description;
-            for (std::size_t start = 0; start < text.size(); start += page::kDescriptionBlock)
-                buffer.append(text.substr(start, page::kDescriptionBlock));
-            buffer.append(page::kLineBreak);
-        }
-        piece.clear();
-        AppendLink(piece, item);
-        buffer.append(piece);
-        if (index + 1 < items.size())
-            buffer.append(page::kRule);
+    if (next_ == 0)
+        buffer.append(page::kStyle);
+    while (next_ < items.size()) {
+        const bool last = next_ + 1 == items.size();
+        AppendChannelItem(buffer, items[next_++], descriptions, last);
+        if (!last && buffer.sent() >= units)
+            break;
     }
     buffer.flush();
-    sink.endOfSource();
+    if (next_ >= items.size()) {
+        whole_ = true;
+        sink.endOfSource();
+    }
+    return true;
 }
 
 std::u16string BuildReaderPage(FeedItem& item, const DescriptionReader& descriptions) {

@@ -28,6 +28,24 @@ void SendItemPage(PageSink& sink, FeedItem& item, const DescriptionReader& descr
 void SendChannelPage(PageSink& sink, FeedItemList& items, const DescriptionReader& descriptions,
                      bool catalogueHasChannels);
 
+// The channel page of a channel with items, a slice at a time, so that a viewer lays out only as much of a
+// long channel as its reader scrolls to. Each slice is a run of whole items, each fragment within the page
+// buffer; the slices one after the other send the same text as SendChannelPage, and the last one ends the
+// page.
+class ChannelPageSlices {
+  public:
+    // Sends the items from the next one on until at least `units` of text went out (one item at the
+    // least) or the page is whole. The items are those the first slice saw, by index: a list that
+    // changed in between ends the page where the list now ends. False when nothing was left to send.
+    bool sendSlice(PageSink& sink, FeedItemList& items, const DescriptionReader& descriptions,
+                   std::size_t units);
+    bool whole() const { return whole_; }
+
+  private:
+    std::size_t next_ = 0;
+    bool whole_ = false;
+};
+
 // The centred grey "No feeds in selected channel" page, with its end.
 void SendEmptyChannelPage(PageSink& sink);
 

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -281,6 +282,67 @@ TEST_F(HtmlViewTest, ArrowKeysScrollInsideThePageAndMoveToOtherItemsAtItsEdges) 
     EXPECT_EQ(commands.at(0).at(0).toInt(), 106);
     EXPECT_EQ(commands.at(1).at(0).toInt(), 102);
     EXPECT_EQ(commands.at(2).at(0).toInt(), 103);
+}
+
+// A long page is laid out as far as the reader scrolls: scrolling to the end brings every slice, in order,
+// with the page's style sheet; a page shown meanwhile drops the slices not taken.
+TEST_F(HtmlViewTest, ASlicedPageGrowsAsTheReaderScrollsAndANewPageDropsTheRest) {
+    HtmlView view;
+    view.resize(200, 100);
+    view.show();
+    constexpr int kSlices = 300;
+    int taken = 0;
+    const auto source = [&taken](PageSink& sink) {
+        if (taken == kSlices)
+            return false;
+        if (taken == 0)
+            sink.addText(u"<style type=\"text/css\">p{color:#123456;}</style>");
+        const std::u16string text = u"<p>slice " + QString::number(taken).toStdU16String() + u"</p>";
+        sink.addText(text);
+        if (++taken == kSlices)
+            sink.endOfSource();
+        return true;
+    };
+    view.showSlicedPage(source);
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(view.pageHasMore());
+    EXPECT_LT(taken, kSlices / 4);
+    EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
+
+    QSignalSpy commands(&view, &HtmlView::command);
+    QScrollBar* bar = view.verticalScrollBar();
+    for (int turn = 0; turn < 10 * kSlices && view.pageHasMore(); ++turn) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(view.pageHasMore());
+    EXPECT_EQ(taken, kSlices);
+    QString expected;
+    for (int slice = 0; slice < kSlices; ++slice)
+        expected += QStringLiteral("slice %1\n").arg(slice);
+    EXPECT_EQ(view.toPlainText().trimmed(), expected.trimmed());
+    // The style sheet holds in the last slice as in the first.
+    QTextCursor last(view.document());
+    last.movePosition(QTextCursor::End);
+    last.movePosition(QTextCursor::PreviousCharacter);
+    EXPECT_EQ(last.charFormat().foreground().color(), QColor(0x12, 0x34, 0x56));
+    bar->setValue(bar->maximum());
+    QTest::keyClick(&view, Qt::Key_Down);
+    ASSERT_EQ(commands.count(), 1);
+    EXPECT_EQ(commands.takeFirst().at(0).toInt(), 105);
+
+    taken = 0;
+    view.showSlicedPage(source);
+    ASSERT_TRUE(view.pageHasMore());
+    const int before = taken;
+    view.showPage(u"other page");
+    bar->setValue(bar->maximum());
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(taken, before);
+    EXPECT_FALSE(view.pageHasMore());
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("other page"));
 }
 
 TEST_F(HtmlViewTest, TextSizesGrowFromSmallestToLargest) {

@@ -174,6 +174,54 @@ TEST(ChannelPage, PageBeyondTheBufferArrivesInFragmentsAndWhole) {
     EXPECT_EQ(sink.ends, 1);
 }
 
+// Slices of any size make the same page as the whole build, each a run of whole items with the end only
+// after the last, and a list that shrank between two slices ends the page where it now ends.
+TEST(ChannelPage, SlicesJoinIntoTheWholePageItemByItem) {
+    TextDescriptions descriptions;
+    FeedItemList items;
+    for (int i = 0; i < 40; ++i) {
+        descriptions.texts[100 + i] = std::u16string(100 + 97 * i, static_cast<char16_t>(u'a' + i % 26));
+        items.push_back(MakeItem(u"Item " + utf8Decode(std::to_string(i)), u"http://x/", kDate, 100 + i));
+    }
+    RecordingSink whole;
+    SendChannelPage(whole, items, descriptions, true);
+
+    for (const std::size_t units : {std::size_t{1}, std::size_t{800}, std::size_t{16000}, page::kPageBufferUnits * 3}) {
+        SCOPED_TRACE(units);
+        ChannelPageSlices slices;
+        RecordingSink sink;
+        int count = 0;
+        while (slices.sendSlice(sink, items, descriptions, units)) {
+            ++count;
+            EXPECT_EQ(sink.ends, slices.whole() ? 1 : 0);
+            // A slice ends between items: after a rule, or at the end of the page.
+            const std::u16string sofar = sink.joined();
+            EXPECT_TRUE(slices.whole() || sofar.ends_with(page::kRule));
+        }
+        EXPECT_EQ(sink.joined(), whole.joined());
+        EXPECT_EQ(sink.ends, 1);
+        for (const auto& fragment : sink.fragments)
+            EXPECT_LT(fragment.size(), page::kPageBufferUnits);
+        if (units == 1) {
+            EXPECT_EQ(count, 40);
+        }
+        if (units > 40 * 4000) {
+            EXPECT_EQ(count, 1);
+        }
+    }
+
+    ChannelPageSlices slices;
+    RecordingSink sink;
+    ASSERT_TRUE(slices.sendSlice(sink, items, descriptions, 1));
+    ASSERT_TRUE(slices.sendSlice(sink, items, descriptions, 1));
+    items.resize(1);
+    EXPECT_TRUE(slices.sendSlice(sink, items, descriptions, 1));
+    EXPECT_TRUE(slices.whole());
+    EXPECT_EQ(sink.ends, 1);
+    EXPECT_FALSE(slices.sendSlice(sink, items, descriptions, 1));
+    EXPECT_EQ(Count(sink.joined(), u"<B>Item "), 2u);
+}
+
 // The page builders keep every fragment within the buffer themselves, however long a feed's title, link or
 // description is: nothing else may be relied on to have cut them.
 TEST(Pages, PartsLongerThanTheBufferArriveInFragmentsThatFitAndJoinWhole) {
