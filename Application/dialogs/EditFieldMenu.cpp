@@ -13,9 +13,6 @@
 namespace fv::ui {
 namespace {
 
-constexpr int kHoldMsecs = 500;
-constexpr int kStillPixels = 8;
-
 std::optional<std::u16string> ClipboardText() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr || !data->hasText())
@@ -35,15 +32,13 @@ EditFieldMenu* EditFieldMenu::attach(QPlainTextEdit* field, int maxLength) {
 
 EditFieldMenu::EditFieldMenu(QWidget* field, QWidget* mouseTarget, QLineEdit* line, QPlainTextEdit* plain,
                              int maxLength)
-    : QObject(field), field_(field), mouseTarget_(mouseTarget), line_(line), plain_(plain), maxLength_(maxLength) {
-    holdTimer_.setSingleShot(true);
-    holdTimer_.setInterval(kHoldMsecs);
-    connect(&holdTimer_, &QTimer::timeout, this, [this] {
-        const QPoint point = mouseTarget_->mapTo(field_, heldPress_->position().toPoint());
-        heldPress_.reset(); // a hold: the field never sees this press
-        held_ = true;
-        open(point);
-    });
+    : QObject(field), field_(field), mouseTarget_(mouseTarget), line_(line), plain_(plain), maxLength_(maxLength),
+      holdTiming_(this, [this] {
+          const QPoint point = mouseTarget_->mapTo(field_, heldPress_->position().toPoint());
+          heldPress_.reset(); // a hold: the field never sees this press
+          held_ = true;
+          open(point);
+      }) {
     field->installEventFilter(this);
     if (mouseTarget != field)
         mouseTarget->installEventFilter(this);
@@ -119,7 +114,7 @@ void EditFieldMenu::run(EditCommand command) {
 }
 
 void EditFieldMenu::replayPress() {
-    holdTimer_.stop();
+    holdTiming_.cancel();
     if (!heldPress_)
         return;
     const std::unique_ptr<QMouseEvent> press = std::move(heldPress_);
@@ -148,7 +143,7 @@ bool EditFieldMenu::eventFilter(QObject* watched, QEvent* event) {
         held_ = false;
         heldPress_.reset(mouse->clone());
         field_->setFocus(Qt::MouseFocusReason);
-        holdTimer_.start();
+        holdTiming_.pressed(*mouse);
         return true;
     }
     case QEvent::MouseMove:
@@ -159,6 +154,8 @@ bool EditFieldMenu::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
         if (watched != mouseTarget_)
             break;
+        if (heldPress_)
+            holdTiming_.released(*static_cast<QMouseEvent*>(event));
         if (held_) {
             held_ = false;
             return true;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "EditFieldCommands.h"
+#include "HoldTiming.h"
 
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
-#include <QTimer>
 #include <memory>
 
 class QLineEdit;
@@ -52,7 +52,7 @@ class EditFieldMenu : public QObject {
     QLineEdit* line_;
     QPlainTextEdit* plain_;
     int maxLength_;
-    QTimer holdTimer_;
+    HoldTiming holdTiming_;
     std::unique_ptr<QMouseEvent> heldPress_;
     bool replaying_ = false;
     bool held_ = false; // the press became a hold: its release belongs to the menu

@@ -1,23 +1,16 @@
 #include "TapAndHold.h"
 
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 namespace fv::ui {
-namespace {
 
-constexpr int kHoldMsecs = 500;
-constexpr int kStillPixels = 8;
-
-} // namespace
-
-TapAndHold::TapAndHold(QWidget& widget) : QObject(&widget), widget_(widget) {
-    timer_.setSingleShot(true);
-    timer_.setInterval(kHoldMsecs);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        held_ = true;
-        emit triggered(pressPoint_);
-    });
+TapAndHold::TapAndHold(QWidget& widget)
+    : QObject(&widget), widget_(widget), timing_(this, [this] {
+          held_ = true;
+          emit triggered(pressPoint_);
+      }) {
     widget.installEventFilter(this);
 }
 
@@ -36,17 +29,17 @@ bool TapAndHold::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         if (mouse->button() == Qt::LeftButton)
-            timer_.start();
+            timing_.pressed(*mouse);
         break;
     }
     case QEvent::MouseMove:
-        if (timer_.isActive() &&
+        if (timing_.pending() &&
             (static_cast<QMouseEvent*>(event)->position().toPoint() - pressPoint_).manhattanLength() >
                 kStillPixels)
-            timer_.stop();
+            timing_.cancel();
         break;
     case QEvent::MouseButtonRelease:
-        timer_.stop();
+        timing_.released(*static_cast<QMouseEvent*>(event));
         // The release of a hold belongs to the menu it opened.
         return held_;
     default:

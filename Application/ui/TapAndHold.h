@@ -1,15 +1,16 @@
 #pragma once
 
+#include "dialogs/HoldTiming.h"
+
 #include <QObject>
 #include <QPoint>
-#include <QTimer>
 
 class QWidget;
 
 namespace fv::ui {
 
-// Tap-and-hold on a widget: the stylus (the left button) held still for half a second, or a right click.
-// It reports the point in the widget's coordinates; the release that ends a hold is no tap.
+// Tap-and-hold on a widget: the stylus (the left button) held still for half a second (HoldTiming), or a
+// right click. It reports the point in the widget's coordinates; the release that ends a hold is no tap.
 class TapAndHold : public QObject {
     Q_OBJECT
   public:
@@ -26,7 +27,7 @@ class TapAndHold : public QObject {
 
   private:
     QWidget& widget_;
-    QTimer timer_;
+    HoldTiming timing_;
     QPoint pressPoint_;
     bool held_ = false;
 };

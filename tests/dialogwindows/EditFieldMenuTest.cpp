@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -116,6 +119,18 @@ TEST_F(EditFieldMenuTest, HoldOpensTheMenuAndKeepsTheSelectionWhileATapPlacesThe
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, 12));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_FALSE(field->hasSelectedText());
+    EXPECT_EQ(field->cursorPosition(), 0);
+}
+
+// A click whose release waited behind a busy window is still a click: the caret moves, no menu opens.
+TEST_F(EditFieldMenuTest, AClickDuringABusyMomentPlacesTheCaretAndOpensNoMenu) {
+    field->setText(QStringLiteral("abcdef"));
+    field->setCursorPosition(6);
+    QTest::mousePress(field, Qt::LeftButton, {}, QPoint(2, 12));
+    std::this_thread::sleep_for(std::chrono::milliseconds(650));
+    QTimer::singleShot(0, field, [this] { QTest::mouseRelease(field, Qt::LeftButton, {}, QPoint(2, 12)); });
+    QTest::qWait(150);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(field->cursorPosition(), 0);
 }
 
