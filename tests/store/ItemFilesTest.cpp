@@ -1,4 +1,5 @@
 #include "ItemFileBuilder.h"
+#include "store/ItemFileMarks.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -160,6 +161,42 @@ TEST(SetItemReadFlagTest, IgnoresOffsetsThatDoNotPointAtAReadFlag) {
     for (std::uint32_t offset : {0U, 1U, 4U, 6U, 1000U})
         fv::SetItemReadFlag(path, offset, 1);
     EXPECT_EQ(ReadFileBytes(path), before);
+}
+
+// Marking a whole file touches its read flags and its count and nothing else, both ways; the count always
+// follows the records, a wrong one in a file without records included.
+TEST(MarkItemFileRecordsTest, SetsEveryFlagAndTheCountInPlaceAndLeavesTheRestAlone) {
+    TempDir dir;
+    const auto path = dir.path() / "items_info.dt";
+    const std::vector<TestItem> items{Titled(u"a", 1), Titled(u"b", 0), Titled(u"c", 0)};
+    WriteItemFile(path, 2, items);
+    const std::string original = ReadFileBytes(path);
+    struct Case {
+        bool read;
+        std::uint8_t flag;
+        std::int32_t count;
+    };
+    for (const Case test : {Case{true, 1, 0}, Case{false, 0, 3}, Case{true, 1, 0}}) {
+        SCOPED_TRACE(test.read);
+        EXPECT_EQ(fv::MarkItemFileRecords(path, test.read), test.read);
+        const std::vector<TestItem> marked = ReadItems(path);
+        ASSERT_EQ(marked.size(), items.size());
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            EXPECT_EQ(marked[k].readFlag, test.flag);
+            EXPECT_EQ(marked[k].title, items[k].title);
+        }
+        EXPECT_EQ(fv::ReadItemFileCount(path), test.count);
+        const std::string bytes = ReadFileBytes(path);
+        ASSERT_EQ(bytes.size(), original.size());
+        std::size_t differences = 0;
+        for (std::size_t k = 4; k < bytes.size(); ++k)
+            differences += bytes[k] != original[k];
+        EXPECT_LE(differences, items.size());
+    }
+    const auto empty = dir.path() / "empty.dt";
+    WriteItemFile(empty, 7, {});
+    EXPECT_TRUE(fv::MarkItemFileRecords(empty, false));
+    EXPECT_EQ(fv::ReadItemFileCount(empty), 0);
 }
 
 TEST(ReadItemFileCountTest, ReadsTheSignedCountOrZero) {

@@ -173,6 +173,21 @@ TEST_F(ReadMarkingTest, MarkingAllChannelsUnreadInTheTreeLayoutRewritesEveryFile
     EXPECT_TRUE(panes.tree().nodeOfChannel(0)->font(0).bold());
 }
 
+// The channel marked read in the tree layout is in its file the moment the window closes.
+TEST_F(ReadMarkingTest, AChannelMarkedReadIsInItsFileWhenTheWindowClosesAtOnce) {
+    settings_.layoutMode = 1;
+    settings_.markReadEnabled = 0;
+    CataloguePanes& panes = openWith(settings_);
+    const auto path = itemsPath(0);
+    emit panes.tree().request(ui::command::MarkAllRead, 0);
+    run(ui::command::Exit);
+    std::vector<int> flags;
+    for (const TestItem& item : ReadItems(path))
+        flags.push_back(item.readFlag);
+    EXPECT_EQ(flags, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(ReadItemFileCount(path), 0);
+}
+
 TEST_F(ReadMarkingTest, TheChannelLeftBecomesReadWhenSwitchingOnlyWhenAnotherIsShown) {
     settings_.markOnSwitch = 1;
     settings_.markReadEnabled = 0;
