@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace fv::cli {
 
@@ -63,6 +64,24 @@ std::optional<std::filesystem::path> MakeTemporaryChannelFolder() {
     return std::filesystem::path(pattern);
 }
 
+// The channel folder the command made for itself goes when the command ends, however it ends; a folder
+// the user named stays with what the reading left in it.
+class TemporaryFolderRemoval {
+  public:
+    explicit TemporaryFolderRemoval(std::optional<std::filesystem::path> folder)
+        : folder_(std::move(folder)) {}
+    TemporaryFolderRemoval(const TemporaryFolderRemoval&) = delete;
+    TemporaryFolderRemoval& operator=(const TemporaryFolderRemoval&) = delete;
+    ~TemporaryFolderRemoval() {
+        std::error_code ignored;
+        if (folder_)
+            std::filesystem::remove_all(*folder_, ignored);
+    }
+
+  private:
+    std::optional<std::filesystem::path> folder_;
+};
+
 std::string_view ReaderName(FeedFormat format) {
     switch (format) {
     case FeedFormat::Rss:
@@ -86,6 +105,7 @@ int RunParseCommand(const std::vector<std::string>& args) {
     std::optional<std::filesystem::path> folder = options->folder;
     if (!folder)
         folder = MakeTemporaryChannelFolder();
+    const TemporaryFolderRemoval removal(options->folder ? std::nullopt : folder);
     std::error_code error;
     if (!folder || (std::filesystem::create_directories(*folder, error), error)) {
         std::cerr << "feedVoltaCli: cannot create the channel folder"

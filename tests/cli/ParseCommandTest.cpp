@@ -80,4 +80,21 @@ TEST(ParseCommand, ExitCodesTellUnreadableFromUnrecognised) {
     EXPECT_EQ(run.out, "{\"reader\":null,\"new\":0,\"unread\":0}\n");
 }
 
+TEST(ParseCommand, AFolderOfItsOwnIsRemovedWhenTheCommandEnds) {
+    TempDir temporary;
+    setenv("TMPDIR", temporary.path().c_str(), 1);
+    const std::string feed = (FeedsDir() / "rss-utf-8-no-declaration.xml").string();
+    TempDir dir;
+    WriteFileBytes(dir / "plain.txt", "just some text\n");
+    // Read, refused and quiet runs alike leave nothing behind.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"parse", feed},
+                                                 {"parse", (dir / "plain.txt").string()},
+                                                 {"parse", feed, "--quiet"}}) {
+        const RunResult run = RunCli(args);
+        EXPECT_NE(run.out, "");
+        EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << args[1];
+    }
+    unsetenv("TMPDIR");
+}
+
 } // namespace
