@@ -2,12 +2,14 @@
 // hands the word "ActiveSync Connect" or "Refresh Timer" to feedVolta after a moment and ends; any other
 // command line does nothing. Nothing is reported: the exit code is always 0.
 
+#include "ProgramInformation.h"
 #include "process/InstalledPrograms.h"
 #include "store/StorageLocation.h"
 #include "text/CodePages.h"
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -15,9 +17,18 @@ namespace {
 // The service may start the launcher while the connection or the machine is still settling.
 constexpr std::chrono::milliseconds kSettleDelay{1500};
 
+constexpr std::string_view kUsage =
+    "usage: feedVoltaAutoUpd \"ActiveSync Connect\"|\"Refresh Timer\"\n"
+    "Hands the word to feedVolta after a moment and ends: the notification service starts it for the\n"
+    "automatic refresh. Any other word does nothing.\n"
+    "  -h, --help    show this text\n"
+    "  --version     show the version\n";
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (const auto answered = fv::AnswerInformationOption(argc, argv, "feedVoltaAutoUpd", kUsage))
+        return *answered;
     // The arguments joined by single spaces are the word, as feedVolta itself reads them.
     std::string word;
     for (int i = 1; i < argc; ++i)

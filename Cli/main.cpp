@@ -1,6 +1,7 @@
 #include "CatalogueCommands.h"
 #include "ItemCommands.h"
 #include "ParseCommand.h"
+#include "ProgramInformation.h"
 #include "RefreshCommands.h"
 
 #include <clocale>
@@ -31,18 +32,26 @@ constexpr const char* kUsage = "usage: feedVoltaCli COMMAND [ARGS]\n"
                                "  refresh [--channel INDEX | --group POS] [--force] [--background]"
                                " [--root DIR]\n"
                                "  items INDEX [--json] [--root DIR]\n"
-                               "  mark INDEX|--all read|unread [--root DIR]\n";
+                               "  mark INDEX|--all read|unread [--root DIR]\n"
+                               "  help, --help, -h    show this text\n"
+                               "  --version           show the version\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    if (const auto answered = fv::AnswerInformationOption(argc, argv, "feedVoltaCli", kUsage))
+        return *answered;
     if (argc < 2) {
         std::cerr << kUsage;
         return 2;
     }
     std::string_view command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "help") {
+        std::cout << kUsage << std::flush;
+        return std::cout ? 0 : 1;
+    }
     if (command == "parse")
         return fv::cli::RunParseCommand(args);
     if (fv::cli::IsCatalogueCommand(command))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogFrame.h"
+#include "ProgramInformation.h"
 
 #include <QIcon>
 #include <QStringList>
@@ -13,7 +14,10 @@ namespace fv::ui {
 class AboutBox : public DialogFrame {
     Q_OBJECT
   public:
-    static inline const QString kVersionText = QStringLiteral("feedVolta v2.0");
+    // The version every program of the system reports.
+    static inline const QString kVersionText =
+        QStringLiteral("feedVolta v") +
+        QString::fromUtf8(ProgramVersion().data(), qsizetype(ProgramVersion().size()));
     static inline const QString kBuildText = QStringLiteral("Build: 3078E");
 
     AboutBox(QWidget* owner, const QIcon& icon, const DisplayMetrics& metrics, const QFont& font);

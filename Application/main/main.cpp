@@ -3,6 +3,7 @@
 
 #include "DeviceRoot.h"
 #include "DeviceRootLock.h"
+#include "ProgramInformation.h"
 #include "store/Catalogue.h"
 #include "ui/Commands.h"
 #include "ui/DialogLauncher.h"
@@ -17,10 +18,22 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
 using namespace fv::ui;
+
+constexpr std::string_view kUsage =
+    "usage: feedVolta [LAUNCH WORD]\n"
+    "Opens the window of the device root (FEEDVOLTA_DEVICE_ROOT); a second start hands its launch word\n"
+    "to the window already open and ends. The launch words:\n"
+    "  \"ActiveSync Connect\", \"Connect\"   a refresh when one is due, without showing the window\n"
+    "  \"Refresh Timer\"                  the automatic refresh, without showing the window\n"
+    "  \"Basic Refresh\"                  a refresh of every channel, without showing the window\n"
+    "  \"Today Options\"                  the options at their Today page\n"
+    "  -h, --help    show this text\n"
+    "  --version     show the version\n";
 
 // Hands the command line to the window already running on this device root; true when one took it.
 bool HandOver(const SingleInstance& instance, const QString& commandLine) {
@@ -51,6 +64,9 @@ void TakeWord(MainWindow& window, const QString& commandLine) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Answered before the application connects to a display: no window opens for them.
+    if (const auto answered = fv::AnswerInformationOption(argc, argv, "feedVolta", kUsage))
+        return *answered;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("feedVolta"));
     // The window ends the program itself, after its shut-down sequence.

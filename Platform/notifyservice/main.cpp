@@ -4,6 +4,7 @@
 //   feedVoltaNotify list
 
 #include "NotifyDaemon.h"
+#include "ProgramInformation.h"
 #include "notify/NotificationService.h"
 #include "text/CodePages.h"
 
@@ -15,11 +16,14 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: feedVoltaNotify run [--clock-offset SECONDS]\n"
+                               "       feedVoltaNotify raise network-connected|serial-device\n"
+                               "       feedVoltaNotify list\n"
+                               "  -h, --help    show this text\n"
+                               "  --version     show the version\n";
+
 int Usage() {
-    std::fputs("usage: feedVoltaNotify run [--clock-offset SECONDS]\n"
-               "       feedVoltaNotify raise network-connected|serial-device\n"
-               "       feedVoltaNotify list\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -79,6 +83,8 @@ int Run(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (const auto answered = fv::AnswerInformationOption(argc, argv, "feedVoltaNotify", kUsage))
+        return *answered;
     if (argc < 2)
         return Usage();
     const std::string_view command = argv[1];

@@ -1,6 +1,7 @@
 // feedVoltaTodayHost: the Today screen, a strip of the Today items enabled in the registry. At its first
 // start it registers the feedVolta item, as an installation does.
 
+#include "ProgramInformation.h"
 #include "TodayHost.h"
 #include "registry/Registry.h"
 #include "ui/ShutdownSignals.h"
@@ -8,8 +9,16 @@
 #include <QApplication>
 #include <QScreen>
 #include <QStringList>
+#include <string_view>
 
 namespace {
+
+constexpr std::string_view kUsage =
+    "usage: feedVoltaTodayHost\n"
+    "Shows the Today strip of the device root (FEEDVOLTA_DEVICE_ROOT): the Today items enabled in its\n"
+    "registry, with a tray icon where the desktop has a tray.\n"
+    "  -h, --help    show this text\n"
+    "  --version     show the version\n";
 
 constexpr std::u16string_view kFeedVoltaItemKey = u"Software\\Microsoft\\Today\\Items\\feedVolta";
 
@@ -38,6 +47,9 @@ void RegisterFeedVoltaItem() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Answered before the application connects to a display.
+    if (const auto answered = fv::AnswerInformationOption(argc, argv, "feedVoltaTodayHost", kUsage))
+        return *answered;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("feedVoltaTodayHost"));
     // With a tray icon the strip may be closed and the items keep running.
