@@ -33,6 +33,16 @@ const char* FindChunkSpecial(const char* begin, const char* end) {
     return FindByte(begin, stop, '\t');
 }
 
+// A zero byte is no character of any document's encoding: it is dropped, so that what follows reads as
+// if it were not there. The count of bytes that remain.
+std::size_t DropZeroBytes(char* bytes, std::size_t count) {
+    char* end = bytes + count;
+    char* zero = static_cast<char*>(std::memchr(bytes, '\0', count));
+    if (zero == nullptr)
+        return count;
+    return static_cast<std::size_t>(std::remove(zero, end, '\0') - bytes);
+}
+
 } // namespace
 
 FeedScanner::~FeedScanner() {
@@ -75,12 +85,12 @@ void FeedScanner::detectSignature() {
         utf16Bytes_.assign(rest, got - markLength);
     } else {
         std::memcpy(buffer_, rest, got - markLength);
-        bufferLength_ = got - markLength;
+        bufferLength_ = DropZeroBytes(buffer_, got - markLength);
     }
 }
 
 // Reads UTF-16 from the file and writes it as UTF-8: at least one byte unless the file has ended. A
-// code unit of zero is dropped (the window ends at a zero byte); unpaired surrogates become U+FFFD.
+// code unit of zero is dropped; unpaired surrogates become U+FFFD.
 std::size_t FeedScanner::readUtf16AsUtf8(char* out, std::size_t capacity) {
     // Each two bytes give one unit of at most three bytes of UTF-8 (a surrogate pair, four of six).
     const std::size_t readCapacity = capacity / 3 * 2;
@@ -131,7 +141,8 @@ void FeedScanner::close() {
     window_[0] = '\0';
 }
 
-// Keeps the unconsumed bytes and reads more behind them; false when nothing new could be read.
+// Keeps the unconsumed bytes and reads more behind them, without zero bytes; false when nothing new
+// could be read.
 bool FeedScanner::fillBuffer() {
     if (file_ == nullptr || fileEnded_)
         return false;
@@ -139,8 +150,20 @@ bool FeedScanner::fillBuffer() {
     std::memmove(buffer_, buffer_ + bufferPosition_, kept);
     bufferPosition_ = 0;
     bufferLength_ = kept;
-    std::size_t got = utf16_ != Utf16Order::None ? readUtf16AsUtf8(buffer_ + kept, kBufferSize - kept)
-                                                  : std::fread(buffer_ + kept, 1, kBufferSize - kept, file_);
+    std::size_t got = 0;
+    while (got == 0) {
+        if (utf16_ != Utf16Order::None) {
+            got = readUtf16AsUtf8(buffer_ + kept, kBufferSize - kept);
+            if (got == 0)
+                break;
+        } else {
+            const std::size_t read = std::fread(buffer_ + kept, 1, kBufferSize - kept, file_);
+            if (read == 0)
+                break;
+            // A block of nothing but zero bytes is passed over to the next.
+            got = DropZeroBytes(buffer_ + kept, read);
+        }
+    }
     bufferLength_ += got;
     if (got == 0)
         fileEnded_ = true;
@@ -192,12 +215,10 @@ std::size_t FeedScanner::readLine(char* out, std::size_t count) {
     return produced;
 }
 
-// Appends up to count bytes of the file to the window. A zero byte ends what this read contributes.
+// Appends up to count bytes of the file to the window.
 std::size_t FeedScanner::appendFromFile(std::size_t count) {
     count = std::min(count, kWindowCapacity - length_);
-    std::size_t got = readBytes(window_ + length_, count);
-    if (const void* zero = std::memchr(window_ + length_, '\0', got))
-        got = static_cast<std::size_t>(static_cast<const char*>(zero) - (window_ + length_));
+    const std::size_t got = readBytes(window_ + length_, count);
     length_ += got;
     window_[length_] = '\0';
     return got;
@@ -316,14 +337,12 @@ bool FeedScanner::SkipComment() {
         std::memmove(window_, window_ + length_ - keep, keep);
         position_ = from = 0;
         char* line = window_ + keep;
-        std::size_t got = readLine(line, kWindowCapacity - keep);
+        const std::size_t got = readLine(line, kWindowCapacity - keep);
         if (got == 0) {
             length_ = 0;
             window_[0] = '\0';
             return false;
         }
-        if (const void* zero = std::memchr(line, '\0', got))
-            got = static_cast<std::size_t>(static_cast<const char*>(zero) - line);
         length_ = keep + got;
         window_[length_] = '\0';
     }

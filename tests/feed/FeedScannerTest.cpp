@@ -266,12 +266,31 @@ TEST(FeedScannerWindow, ACommentEndCutByTheWindowEdgeIsFound) {
     }
 }
 
-TEST(FeedScannerWindow, ZeroByteEndsWhatItsReadContributes) {
-    // The zero byte and the rest of the first read of 999 bytes are lost; reading goes on after them.
-    std::string document = "<a>" + std::string(1, '\0') + std::string(995, 'x') + "<b>";
-    ScannerOver scanner(document);
-    EXPECT_EQ(scanner.nextTag(), "<a>");
-    EXPECT_EQ(scanner.nextTag(), "<b>");
+TEST(FeedScannerWindow, ZeroBytesReadAsIfTheyWereNotThere) {
+    const std::string zero(1, '\0');
+    struct Case {
+        const char* what;
+        std::string document;
+    };
+    const Case cases[] = {
+        {"at the start", zero + "<a><b>x</b>"},
+        {"before the text of a window", "<a>" + zero + std::string(995, ' ') + "<b>x</b>"},
+        {"inside a tag name", "<a><" + zero + "b>x</b" + zero + ">"},
+        {"inside element text", "<a><b>" + zero + "x" + zero + "</b>"},
+        {"inside a comment", "<a><!-- " + zero + " --" + zero + "\n--><b>x</b>"},
+        {"between a carriage return and its line feed", "<a>\r" + zero + "\n<b>x</b>"},
+        {"longer than a block of the file", "<a>" + std::string(200000, '\0') + "<b>x</b>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScannerOver scanner(c.document);
+        EXPECT_EQ(scanner.nextTag(), "<a>");
+        EXPECT_EQ(scanner.nextTag(), "<b>");
+        std::string chunk;
+        EXPECT_TRUE(scanner->ReadTextChunk("</b>", chunk));
+        EXPECT_EQ(chunk, "x");
+        EXPECT_EQ(scanner.nextTag(), "</b>");
+    }
 }
 
 FeedEncoding Declared(std::string_view label) {
