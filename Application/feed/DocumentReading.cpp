@@ -5,6 +5,7 @@
 #include "store/ItemFileFormat.h"
 #include "store/ItemFiles.h"
 #include "text/Entities.h"
+#include "text/HtmlEntities.h"
 
 namespace fv {
 
@@ -78,6 +79,7 @@ bool DocumentReading::isKnown(const FeedItem& item) {
 }
 
 void DocumentReading::setChannelTitle(std::u16string title) {
+    DecodeHtmlNamedReferences(title);
     if (title.size() > kMaxTitleLength)
         title.resize(kMaxTitleLength);
     reading_.title = std::move(title);
@@ -88,6 +90,7 @@ ItemInProgress::ItemInProgress(DocumentReading& document) : document_(document) 
 }
 
 void ItemInProgress::setTitle(std::u16string title) {
+    DecodeHtmlNamedReferences(title);
     document_.newItems().writeField(itemfile::kTitleTag, title);
     probe_.title = std::move(title);
 }
@@ -139,6 +142,7 @@ ItemInProgress::Outcome ItemInProgress::finish(std::size_t titleCutAbove) {
     if (!probe_.title && description) {
         std::u16string title = *description;
         stripMarkup(title);
+        DecodeHtmlNamedReferences(title);
         if (title.size() > titleCutAbove)
             title.resize(50);
         title += u"...";

@@ -45,7 +45,8 @@ class DocumentReading {
 
     bool isKnown(const FeedItem& item);
     void countNewItem() { ++newItemCount_; }
-    // The channel title as the reader found it, cut to the title field's length.
+    // The channel title as the reader found it, HTML's named references decoded (a title is plain text),
+    // cut to the title field's length.
     void setChannelTitle(std::u16string title);
 
   private:
@@ -80,6 +81,8 @@ class ItemInProgress {
     bool hasContent() const { return content_.has_value(); }
     bool hasDescription() const { return description_.has_value(); }
 
+    // The item's title as the reader decoded it; HTML's named references ("&eacute;") are decoded here
+    // for every reader, since a title is shown as plain text.
     void setTitle(std::u16string title);
     void setLink(std::u16string link);
     // A date the reader could store; written to the record.
@@ -91,8 +94,8 @@ class ItemInProgress {
 
     // At the item's end tag: a known item is kept without description in mode 1 and removed otherwise; a
     // new item gets its description (entity-decoded, pictures loaded) and, when it has no title, one made
-    // of the description's first characters: its first 50 when the plain text is longer than
-    // titleCutAbove, else the whole text, followed by "...".
+    // of the description's plain text (HTML's named references decoded): its first 50 when the plain text is
+    // longer than titleCutAbove, else the whole text, followed by "...".
     Outcome finish(std::size_t titleCutAbove);
     // Removes the record again (an item that could not be read whole).
     void abort();

@@ -5,6 +5,7 @@
 #include "ItemFileFormat.h"
 #include "ItemFileReader.h"
 #include "bytes/LittleEndian.h"
+#include "text/HtmlEntities.h"
 
 #include <limits>
 
@@ -31,6 +32,10 @@ bool ReadRecordFields(ItemFileReader& reader, FeedItem& entry) {
             std::u16string text;
             if (!count || !reader.readUnits(*count, text))
                 return false;
+            // Titles written before the readers decoded HTML's named references ("&eacute;") read as
+            // the readers give them now: shown decoded, and still known when the feed brings them again.
+            if (*tag == kTitleTag)
+                DecodeHtmlNamedReferences(text);
             auto& field = *tag == kTitleTag ? entry.title : *tag == kLinkTag ? entry.link : entry.date;
             field = std::move(text);
             break;

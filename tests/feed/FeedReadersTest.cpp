@@ -6,7 +6,9 @@
 #include "store/ItemFileFormat.h"
 #include "store/ItemFiles.h"
 #include "store/ItemMerge.h"
+#include "store/NewItemsFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <string>
@@ -249,6 +251,146 @@ TEST(ReadChannelDocument, TriesRssThenRdfThenAtomEachFromTheReadingAsGiven) {
     Channel missing;
     FeedReading reading;
     EXPECT_EQ(ReadChannelDocument(missing.document(), reading).refusal, ReadOutcome::Unreadable);
+}
+
+// Titles are plain text: HTML's named references in them are decoded after the document's own, in every
+// reader and for the channel too; addresses keep XML's references only.
+TEST(ReadChannelDocument, DecodesHtmlNamesInTitlesButNotInAddresses) {
+    const std::string title = "a&amp;nbsp;b &amp;eacute;t&amp;eacute; &amp;hellip; ?a=1&amp;b=2;c=3";
+    const std::u16string decoded = u"a\u00A0b \u00E9t\u00E9 \u2026 ?a=1&b=2;c=3";
+    const std::string address = "http://e/?a=1&amp;b=2;c=3&amp;copy=&amp;eacute;";
+    const std::u16string addressRead = u"http://e/?a=1&b=2;c=3&copy=&eacute;";
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::u16string channelTitle;
+        std::u16string itemTitle;
+    };
+    const Case cases[] = {
+        {"rss",
+         "<rss version=\"2.0\"><channel><title>" + title + "</title><item><title>" + title +
+             "</title><link>" + address + "</link></item></channel></rss>",
+         decoded, decoded},
+        {"rdf",
+         "<rdf:RDF><channel><title>" + title + "</title></channel><item><title>" + title + "</title><link>" +
+             address + "</link></item></rdf:RDF>",
+         decoded, decoded},
+        // The feed's own title is taken without the document's decoding: its names are HTML's once.
+        {"atom",
+         "<feed><title>Caf&eacute; &amp;amp; more</title><entry><title>" + title + "</title><link href=\"" +
+             address + "\"/></entry></feed>",
+         u"Caf\u00E9 &amp; more", decoded},
+        // A title made from the description counts the characters shown.
+        {"rss, a title from the description",
+         "<rss><channel><title>x</title><item><description>&lt;p&gt;" + std::string(45, 'x') +
+             " &amp;eacute;&amp;eacute;&amp;eacute;&amp;eacute;&lt;/p&gt;</description><link>" + address +
+             "</link></item></channel></rss>",
+         u"x", std::u16string(45, u'x') + u" \u00E9\u00E9\u00E9\u00E9..."},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Channel channel;
+        WriteFileBytes(channel.document(), test.xml);
+        FeedReading reading;
+        reading.wantTitle = true;
+        ASSERT_TRUE(ReadChannelDocument(channel.document(), reading).accepted());
+        EXPECT_EQ(reading.title, test.channelTitle);
+        const FeedItemList items = channel.load(channel.newItems());
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].title, test.itemTitle);
+        EXPECT_EQ(items[0].link, addressRead);
+    }
+}
+
+// Items stored with the HTML names of their titles still written out are shown decoded, and the same
+// items in the feed are known: no mode brings them again, and synchronisation keeps their read marks
+// and descriptions.
+TEST(ReadChannelDocument, ItemsStoredWithHtmlNamesInTheirTitlesStayKnown) {
+    const std::string xml = "<rss version=\"2.0\"><channel><item><title>Caf&amp;eacute; &amp;hellip;</title>"
+                            "<link>http://e/1</link><description>d</description></item>"
+                            "<item><title>New</title><link>http://e/2</link></item></channel></rss>";
+    for (RefreshMode mode : {RefreshMode::Synchronize, RefreshMode::ClearRead, RefreshMode::ClearAll}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Channel channel;
+        NewItemsFile stored;
+        ASSERT_TRUE(stored.create(channel.newItems()));
+        stored.beginRecord();
+        stored.writeField(itemfile::kTitleTag, u"Caf&eacute; &hellip;");
+        stored.writeField(itemfile::kLinkTag, u"http://e/1");
+        stored.writeField(itemfile::kDescriptionTag, u"kept");
+        stored.endRecord();
+        stored.finish(1);
+        MergeNewItems(channel.itemsInfo(), mode, false);
+        const FeedItemList before = channel.load(channel.itemsInfo());
+        ASSERT_EQ(before.size(), 1u);
+        EXPECT_EQ(before[0].title, u"Caf\u00E9 \u2026");
+        if (mode == RefreshMode::Synchronize)
+            SetItemReadFlag(channel.itemsInfo(), before[0].recordOffset, 1);
+
+        FeedReading reading;
+        reading.mode = mode;
+        WriteFileBytes(channel.document(), xml);
+        ASSERT_TRUE(ReadChannelDocument(channel.document(), reading).accepted());
+        EXPECT_EQ(reading.newItems, 1);
+        MergeNewItems(channel.itemsInfo(), mode, false);
+        const FeedItemList after = channel.load(channel.itemsInfo());
+        const auto old = std::count_if(after.begin(), after.end(),
+                                       [](const FeedItem& item) { return item.link == u"http://e/1"; });
+        EXPECT_EQ(old, mode == RefreshMode::ClearAll ? 0 : 1);
+        if (mode == RefreshMode::Synchronize) {
+            ASSERT_EQ(after.size(), 2u);
+            EXPECT_EQ(after[0].readFlag, 1);
+            EXPECT_EQ(ReadItemDescription(channel.itemsInfo(), after[0].descriptionOffset), u"kept");
+        }
+    }
+}
+
+// A zero byte in a document is passed over wherever it stands: the items read as without it, none
+// swallows the next, and a short document is not refused.
+TEST(ReadChannelDocument, ReadsADocumentWithZeroBytesAsIfTheyWereNotThere) {
+    const std::string zero(1, '\0');
+    std::string items;
+    for (int i = 0; i < 40; ++i)
+        items += "<item><title>U" + std::to_string(i) + " m</title><link>http://e/" + std::to_string(i) +
+                 "</link></item>\n";
+    const std::string longer =
+        "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel>" + items + "</channel></rss>";
+    const auto with = [&zero](std::string document, std::string_view before) {
+        return document.insert(document.find(before), zero);
+    };
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::string clean;
+    };
+    const Case cases[] = {
+        {"at the start", zero + kTwoItems, kTwoItems},
+        {"inside a title", with(kTwoItems, "ne</title>"), kTwoItems},
+        {"inside a tag", with(kTwoItems, "itle>Two</title><link>"), kTwoItems},
+        {"between items", with(kTwoItems, "<item><title>Two"), kTwoItems},
+        {"inside a title of a longer document", with(longer, "5 m</title>"), longer},
+        {"between items of a longer document", with(with(longer, "<item><title>U7 "), "<item><title>U30 "),
+         longer},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Channel clean;
+        WriteFileBytes(clean.document(), test.clean);
+        FeedReading cleanReading;
+        ASSERT_TRUE(ReadChannelDocument(clean.document(), cleanReading).accepted());
+
+        Channel channel;
+        WriteFileBytes(channel.document(), test.xml);
+        FeedReading reading;
+        EXPECT_TRUE(ReadChannelDocument(channel.document(), reading).accepted());
+        const FeedItemList read = channel.load(channel.newItems());
+        const FeedItemList expected = clean.load(clean.newItems());
+        ASSERT_EQ(read.size(), expected.size());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].title, expected[i].title);
+            EXPECT_EQ(read[i].link, expected[i].link);
+        }
+    }
 }
 
 } // namespace
