@@ -8,6 +8,7 @@
 #include "dialogs/OpmlImport.h"
 #include "dialogs/OpmlWriter.h"
 #include "feed/OpmlReader.h"
+#include "store/AddressField.h"
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueGroups.h"
 #include "store/CatalogueItems.h"
@@ -92,6 +93,9 @@ int AddCommand(const CommandArgs& args, Device& device, const CollectedMessages&
         return Fail("the group name is empty");
 
     ChannelCatalogue& catalogue = *device.catalogue;
+    // An address the record cannot hold whole is refused rather than cut into another address.
+    if (const std::u16string address = utf8Decode(*url); !AddressFitsRecord(address))
+        return Fail("cannot add the channel: " + AddressTooLongText(address.size()));
     // As the wizard: an address subscribed already is not added a second time.
     if (const std::int32_t known = ChannelIndexOfAddress(catalogue, utf8Decode(*url)); known >= 0)
         return Fail(*url + " is subscribed already (channel " + std::to_string(known) + ")");

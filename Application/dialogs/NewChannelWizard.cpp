@@ -5,6 +5,7 @@
 #include "EditFieldMenu.h"
 #include "NewChannelAdding.h"
 #include "SearchAddress.h"
+#include "store/AddressField.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueStorage.h"
@@ -29,9 +30,9 @@ static void InitDialogResources() {
 namespace fv::ui {
 namespace {
 
-// The fields hold what their stored counterparts hold: an address of 1,023 characters is cut at 1,000 as
-// the user types, a keyword at 50.
-constexpr int kAddressLength = 1000;
+// A keyword is cut at 50 characters as the user types. The address field cuts nothing (a pasted address
+// cut short would be another address): one longer than a channel's address holds is refused when it is
+// added.
 constexpr int kKeywordLength = 50;
 
 const QColor kValidColour(0, 0, 156);
@@ -81,9 +82,8 @@ NewChannelWizard::NewChannelWizard(QWidget* owner, ChannelCatalogue& catalogue, 
     address_ = new QLineEdit(this);
     address_->setAccessibleName(QStringLiteral("Enter the URL for the new Channel:"));
     address_->setGeometry(S(25), S(50), S(206), S(20));
-    address_->setMaxLength(kAddressLength);
     address_->setText(QString::fromStdU16String(
-        AddressFromClipboard(QGuiApplication::clipboard()->text().toStdU16String())).left(kAddressLength));
+        AddressFromClipboard(QGuiApplication::clipboard()->text().toStdU16String())));
     test_ = button(QStringLiteral("Test"), 0, 150, 55);
 
     keyword_ = new QLineEdit(this);
@@ -217,12 +217,23 @@ bool NewChannelWizard::testAddress() {
 }
 
 bool NewChannelWizard::addChannel(const std::u16string& typed, bool refreshNow) {
+    if (!AddressFitsRecord(typed)) {
+        message(QMessageBox::Warning, QStringLiteral("This address cannot be subscribed: %1.")
+                                          .arg(QString::fromStdString(AddressTooLongText(typed.size()))));
+        return false;
+    }
     setEnabled(false);
     // A web page that names its feed stands for that feed.
     std::u16string address = whileResponsive([this, typed] { return FeedAddressFor(catalogue_, typed); });
     if (address != typed) {
-        address_->setText(QString::fromStdU16String(address).left(kAddressLength));
-        address = address_->text().toStdU16String();
+        if (!AddressFitsRecord(address)) {
+            setEnabled(true);
+            message(QMessageBox::Warning,
+                    QStringLiteral("The feed this page names cannot be subscribed: %1.")
+                        .arg(QString::fromStdString(AddressTooLongText(address.size()))));
+            return false;
+        }
+        address_->setText(QString::fromStdU16String(address));
         if (ChannelIndexOfAddress(catalogue_, address) >= 0) {
             setEnabled(true);
             return true;

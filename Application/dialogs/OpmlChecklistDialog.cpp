@@ -21,21 +21,23 @@ bool IsGroupEntry(const QTreeWidgetItem* item) {
 
 } // namespace
 
-bool OpmlChecklistDialog::readEntries(QWidget* owner, const std::filesystem::path& path, OpmlEntryList& entries) {
+bool OpmlChecklistDialog::readEntries(QWidget* owner, const std::filesystem::path& path,
+                                      OpmlEntryList& entries, OpmlSkippedOutlines& skipped) {
     bool read = false;
     {
         ScopedWaitCursor waitCursor(true);
-        read = ReadOpmlFile(entries, path);
+        read = ReadOpmlFile(entries, path, &skipped);
     }
     if (!read)
         QMessageBox::critical(owner, QStringLiteral("feedVolta"), QStringLiteral("Error in file struct."));
     return read;
 }
 
-OpmlChecklistDialog::OpmlChecklistDialog(QWidget* owner, ChannelCatalogue& catalogue, const DisplayMetrics& metrics,
-                                         const QFont& font, OpmlEntryList entries)
+OpmlChecklistDialog::OpmlChecklistDialog(QWidget* owner, ChannelCatalogue& catalogue,
+                                         const DisplayMetrics& metrics, const QFont& font,
+                                         OpmlEntryList entries, const OpmlSkippedOutlines& skippedByReader)
     : DialogFrame(owner, metrics, font, QStringLiteral("Import Channels From OPML")), catalogue_(catalogue),
-      entries_(std::move(entries)) {
+      entries_(std::move(entries)), skippedByReader_(skippedByReader) {
     tree_ = new QTreeWidget(this);
     tree_->setAccessibleName(QStringLiteral("Channels of the file"));
     tree_->setHeaderHidden(true);
@@ -135,7 +137,7 @@ void OpmlChecklistDialog::importChecked() {
     OpmlEntryList entries;
     for (auto& [index, entry] : chosen)
         entries.push_back(std::move(entry));
-    report_ = ImportOpmlEntries(catalogue_, entries);
+    report_ = ImportOpmlEntries(catalogue_, entries, skippedByReader_);
 }
 
 void OpmlChecklistDialog::layOut() {

@@ -20,8 +20,10 @@ namespace fv::ui {
 class OpmlChecklistDialog : public DialogFrame {
     Q_OBJECT
   public:
+    // skippedByReader: the outlines the reader gave no entry for, counted in the report of OK.
     OpmlChecklistDialog(QWidget* owner, ChannelCatalogue& catalogue, const DisplayMetrics& metrics,
-                        const QFont& font, OpmlEntryList entries);
+                        const QFont& font, OpmlEntryList entries,
+                        const OpmlSkippedOutlines& skippedByReader = {});
 
     QTreeWidget* tree() const { return tree_; }
     QPushButton* selectAllButton() const { return selectAll_; }
@@ -30,8 +32,10 @@ class OpmlChecklistDialog : public DialogFrame {
     // What OK added and skipped.
     const OpmlImportReport& report() const { return report_; }
 
-    // Reads the file; shows "Error in file struct." and gives no dialog when the reader refuses it.
-    static bool readEntries(QWidget* owner, const std::filesystem::path& path, OpmlEntryList& entries);
+    // Reads the file, counting the outlines it offers no channel for (no address, an address too long);
+    // shows "Error in file struct." and gives no dialog when the reader refuses it.
+    static bool readEntries(QWidget* owner, const std::filesystem::path& path, OpmlEntryList& entries,
+                            OpmlSkippedOutlines& skipped);
 
   protected:
     void layOut() override;
@@ -43,6 +47,7 @@ class OpmlChecklistDialog : public DialogFrame {
 
     ChannelCatalogue& catalogue_;
     OpmlEntryList entries_;
+    OpmlSkippedOutlines skippedByReader_;
     OpmlImportReport report_;
     QTreeWidget* tree_;
     QPushButton* selectAll_;

@@ -23,9 +23,10 @@ const QString kLocationLabel = QStringLiteral("Location:");
 int RunChecklist(QWidget* parent, ChannelCatalogue& catalogue, const DisplayMetrics& metrics, const QFont& font,
                  const std::u16string& devicePath) {
     OpmlEntryList entries;
-    if (!OpmlChecklistDialog::readEntries(parent, ToHostPath(devicePath), entries))
+    OpmlSkippedOutlines skipped;
+    if (!OpmlChecklistDialog::readEntries(parent, ToHostPath(devicePath), entries, skipped))
         return 0;
-    OpmlChecklistDialog checklist(parent, catalogue, metrics, font, std::move(entries));
+    OpmlChecklistDialog checklist(parent, catalogue, metrics, font, std::move(entries), skipped);
     const int result = checklist.exec();
     if (result == 1)
         QMessageBox::information(parent, QStringLiteral("feedVolta"),

@@ -1,10 +1,12 @@
 #include "OpmlImport.h"
 
+#include "store/AddressField.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueOrder.h"
 #include "store/StorageLocation.h"
 
+#include <string_view>
 
 namespace fv {
 
@@ -19,6 +21,9 @@ void OpmlImportReport::count(OpmlImportOutcome outcome) {
     case OpmlImportOutcome::WithoutAddress:
         ++withoutAddress;
         break;
+    case OpmlImportOutcome::AddressTooLong:
+        ++addressTooLong;
+        break;
     }
 }
 
@@ -27,6 +32,8 @@ OpmlImportOutcome ImportOpmlEntry(ChannelCatalogue& catalogue, const std::filesy
                                   std::u16string_view address) {
     if (address.empty())
         return OpmlImportOutcome::WithoutAddress;
+    if (!AddressFitsRecord(address))
+        return OpmlImportOutcome::AddressTooLong;
     // Compared as it would be stored, so that importing the same list twice adds nothing twice.
     CatalogueLock lock(catalogue.structureLock);
     if (ChannelIndexOfAddress(catalogue, address) >= 0)
@@ -47,6 +54,7 @@ OpmlImportReport ImportOpmlEntries(ChannelCatalogue& catalogue, const OpmlEntryL
         RestoreCustomOrder(catalogue);
     OpmlImportReport report;
     report.withoutAddress = skippedByReader.withoutFeedAddress;
+    report.addressTooLong = skippedByReader.addressTooLong;
     const std::filesystem::path channelsFolder = ChannelsFolderPath();
     for (const OpmlEntry& entry : entries)
         report.count(ImportOpmlEntry(catalogue, channelsFolder, entry.groupName, entry.title, entry.address));
@@ -66,14 +74,15 @@ std::string DescribeSkippedEntries(const OpmlImportReport& report) {
     if (report.skipped() == 0)
         return {};
     const int skipped = report.skipped();
-    std::string text = std::to_string(skipped) + (skipped == 1 ? " entry" : " entries") + " skipped:";
-    if (report.alreadySubscribed > 0)
-        text += " " + std::to_string(report.alreadySubscribed) + " already subscribed";
-    if (report.alreadySubscribed > 0 && report.withoutAddress > 0)
-        text += ",";
-    if (report.withoutAddress > 0)
-        text += " " + std::to_string(report.withoutAddress) + " without a feed address";
-    return text;
+    std::string reasons;
+    const auto add = [&reasons](int count, std::string_view reason) {
+        if (count > 0)
+            reasons += (reasons.empty() ? " " : ", ") + std::to_string(count) + " " + std::string(reason);
+    };
+    add(report.alreadySubscribed, "already subscribed");
+    add(report.withoutAddress, "without a feed address");
+    add(report.addressTooLong, report.addressTooLong == 1 ? "address too long" : "addresses too long");
+    return std::to_string(skipped) + (skipped == 1 ? " entry" : " entries") + " skipped:" + reasons;
 }
 
 } // namespace fv

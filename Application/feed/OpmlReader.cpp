@@ -3,6 +3,7 @@
 #include "DocumentRoot.h"
 #include "FeedScanner.h"
 #include "TagTokens.h"
+#include "store/AddressField.h"
 #include "store/ChannelRecords.h"
 #include "text/Entities.h"
 #include "text/XmlSpace.h"
@@ -12,9 +13,10 @@
 namespace fv {
 namespace {
 
-// The texts of an entry are cut to their fields after decoding. Before, a value is kept up to ten bytes
-// per character (the longest reference, "&#x10FFFF;"), so that a value that fits its field once decoded
-// is never cut, while a value of any length costs bounded memory.
+// The titles of an entry are cut to their fields after decoding; an address that does not fit its field
+// is skipped. Before, a value is kept up to ten bytes per character (the longest reference,
+// "&#x10FFFF;"), so that a value that fits its field once decoded is never cut, while a value of any
+// length costs bounded memory; an address one byte longer than that cannot fit.
 constexpr std::size_t kBytesPerCharacter = 10;
 constexpr std::size_t kMaxTitleBytes = (kTitleCapacity - 1) * kBytesPerCharacter;
 constexpr std::size_t kMaxAddressBytes = (kUrlCapacity - 1) * kBytesPerCharacter;
@@ -78,7 +80,7 @@ bool ReadOutlineAttributes(FeedScanner& scanner, OutlineAttributes& outline) {
             value = &outline.type;
         } else if (name == "xmlUrl") {
             value = &outline.xmlUrl;
-            maxBytes = kMaxAddressBytes;
+            maxBytes = kMaxAddressBytes + 1;
             outline.hasXmlUrl = true;
         }
         if (value != nullptr)
@@ -89,12 +91,16 @@ bool ReadOutlineAttributes(FeedScanner& scanner, OutlineAttributes& outline) {
     }
 }
 
-// An attribute value as text: decoded by the file's encoding, its references decoded once, cut to
-// the field it fills.
-std::u16string AttributeText(std::string_view bytes, FeedEncoding encoding, std::size_t capacity) {
+// An attribute value as text: decoded by the file's encoding, its references decoded once.
+std::u16string AttributeText(std::string_view bytes, FeedEncoding encoding) {
     std::u16string text = DecodeDocumentText(bytes, encoding);
     DecodeCharacterReferences(text);
-    return CapText(text, capacity);
+    return text;
+}
+
+// The same, cut to the field it fills.
+std::u16string AttributeText(std::string_view bytes, FeedEncoding encoding, std::size_t capacity) {
+    return CapText(AttributeText(bytes, encoding), capacity);
 }
 
 // One open outline element: the group that outlines inside it belong to.
@@ -130,9 +136,11 @@ bool ReadOpmlOutlines(FeedScanner& scanner, FeedEncoding encoding, OpmlEntryList
         const std::u16string groupName = open.empty() ? std::u16string() : open.back().groupName;
         std::u16string innerGroup = groupName;
         if (outline.hasXmlUrl) {
-            std::u16string address = AttributeText(outline.xmlUrl, encoding, kUrlCapacity);
+            std::u16string address = AttributeText(outline.xmlUrl, encoding);
             if (address.empty()) {
                 ++skipped.withoutFeedAddress;
+            } else if (outline.xmlUrl.size() > kMaxAddressBytes || !AddressFitsRecord(address)) {
+                ++skipped.addressTooLong;
             } else {
                 std::u16string title = AttributeText(outline.text, encoding, kTitleCapacity);
                 if (title.empty())

@@ -19,6 +19,7 @@ using OpmlEntryList = std::vector<OpmlEntry>;
 // Outlines of a subscription list that gave no entry although they stand where channels do.
 struct OpmlSkippedOutlines {
     int withoutFeedAddress = 0; // an outline with neither an xmlUrl (or an empty one) nor outlines inside
+    int addressTooLong = 0;     // an xmlUrl longer than a channel's address field: never cut into another
 };
 
 // Reads an OPML file: every outline with an xmlUrl is a channel, titled by its text, else its title,

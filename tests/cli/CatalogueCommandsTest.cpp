@@ -124,15 +124,19 @@ TEST_F(CatalogueCommandsTest, ImportAddsEveryNewEntryAndExportWritesThemBack) {
               "<outline text=\"Группа\" type=\"rss\">\n"
               "  <outline text=\"Канал &quot;один&quot;\" type=\"rss\" xmlUrl=\"http://example.com/2\"/>\n"
               "  <outline text=\"No address\" type=\"rss\" xmlUrl=\"\"/>\n"
-              "</outline>\n"
-              "<outline text=\"Группа\" type=\"rss\">\n"
-              "  <outline text=\"Again &lt;3\" type=\"rss\" xmlUrl=\"http://example.com/3\"/>\n"
-              "</outline>\n"
-              "</body></opml>\n");
+              "  <outline text=\"Too long\" type=\"rss\" xmlUrl=\"http://example.com/" +
+                  std::string(1005, 'a') +
+                  "\"/>\n"
+                  "</outline>\n"
+                  "<outline text=\"Группа\" type=\"rss\">\n"
+                  "  <outline text=\"Again &lt;3\" type=\"rss\" xmlUrl=\"http://example.com/3\"/>\n"
+                  "</outline>\n"
+                  "</body></opml>\n");
     EXPECT_EQ(output({"import", list.string()}),
-              "3 channels added\n1 entry skipped: 1 without a feed address\n");
+              "3 channels added\n2 entries skipped: 1 without a feed address, 1 address too long\n");
     EXPECT_EQ(output({"import", list.string()}),
-              "0 channels added\n4 entries skipped: 3 already subscribed, 1 without a feed address\n");
+              "0 channels added\n5 entries skipped: 3 already subscribed, 1 "
+              "without a feed address, 1 address too long\n");
     EXPECT_EQ(output({"groups"}), "0\t1\tГруппа\n");
 
     const std::filesystem::path exported = scratch / "exported.opml";
@@ -280,6 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"set", "proxy_user", std::string(30, 'u')},
         std::vector<std::string>{"set", "last_refresh", "2023-02-29 10:00"},
         std::vector<std::string>{"set", "last_refresh"},
+        // An address the address field cannot hold whole.
+        std::vector<std::string>{"add", "http://example.com/" + std::string(1005, 'a'), "--no-refresh"},
         // An address subscribed already, and a move to where the channel is.
         std::vector<std::string>{"add", "http://example.com/a", "--no-refresh"},
         std::vector<std::string>{"add", "http://example.com/b", "--group", "New"},

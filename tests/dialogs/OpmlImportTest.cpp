@@ -69,11 +69,26 @@ TEST_F(OpmlImportTest, ANameTheListGaveIsKeptAndAnAddressStandingInForOneIsNot) 
     }
 }
 
-TEST_F(OpmlImportTest, AnOverlongAddressIsKnownByItsStoredPart) {
-    const std::u16string address = u"http://example.com/" + std::u16string(2000, u'a');
-    EXPECT_EQ(ImportOpmlEntry(catalogue, ChannelsFolderPath(), u"", u"long", address), OpmlImportOutcome::Added);
-    EXPECT_EQ(ImportOpmlEntry(catalogue, ChannelsFolderPath(), u"", u"long", address), OpmlImportOutcome::AlreadySubscribed);
-    EXPECT_EQ(catalogue.channels[0].url.size(), kUrlCapacity - 1);
+// An address the address field cannot hold is never cut into another address: it is skipped.
+TEST_F(OpmlImportTest, AnAddressLongerThanItsFieldIsSkippedAndCounted) {
+    const std::u16string fits = u"http://example.com/" + std::u16string(kUrlCapacity - 1 - 19, u'a');
+    const std::u16string tooLong = fits + u"a";
+    EXPECT_EQ(ImportOpmlEntry(catalogue, ChannelsFolderPath(), u"", u"long", tooLong),
+              OpmlImportOutcome::AddressTooLong);
+    EXPECT_TRUE(catalogue.channels.empty());
+    EXPECT_EQ(ImportOpmlEntry(catalogue, ChannelsFolderPath(), u"", u"fits", fits), OpmlImportOutcome::Added);
+    EXPECT_EQ(ImportOpmlEntry(catalogue, ChannelsFolderPath(), u"", u"long", tooLong),
+              OpmlImportOutcome::AddressTooLong);
+    ASSERT_EQ(catalogue.channels.size(), 1u);
+    EXPECT_EQ(catalogue.channels[0].url, fits);
+
+    const OpmlImportReport report =
+        ImportOpmlEntries(catalogue, {{u"", u"long", tooLong}, {u"", u"new", u"http://example.com/new"}},
+                          OpmlSkippedOutlines{0, 2});
+    EXPECT_EQ(report.added, 1);
+    EXPECT_EQ(report.addressTooLong, 3);
+    EXPECT_EQ(DescribeSkippedEntries(report), "3 entries skipped: 3 addresses too long");
+    EXPECT_EQ(DescribeImport(report), "1 channel added\n3 entries skipped: 3 addresses too long");
 }
 
 TEST_F(OpmlImportTest, ImportsEveryEntryGroupedAsInTheListAndKeepsTheNameOrder) {
@@ -107,6 +122,9 @@ TEST(DescribeSkippedEntries, NamesEachReasonThatOccurred) {
     EXPECT_EQ(DescribeSkippedEntries({}), "");
     EXPECT_EQ(DescribeSkippedEntries({5, 1, 0}), "1 entry skipped: 1 already subscribed");
     EXPECT_EQ(DescribeSkippedEntries({0, 0, 2}), "2 entries skipped: 2 without a feed address");
+    EXPECT_EQ(DescribeSkippedEntries({0, 0, 0, 1}), "1 entry skipped: 1 address too long");
+    EXPECT_EQ(DescribeSkippedEntries({1, 1, 1, 1}),
+              "3 entries skipped: 1 already subscribed, 1 without a feed address, 1 address too long");
 }
 
 // Export then import gives back every title and address byte for byte, into an empty catalogue as into

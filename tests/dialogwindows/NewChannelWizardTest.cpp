@@ -81,7 +81,8 @@ TEST_F(NewChannelWizardTest, PagesShowTheirControlsAndEveryControlIsNamed) {
     EXPECT_EQ(wizard->serviceList()->count(), 4);
     EXPECT_EQ(wizard->nextButton()->text(), QStringLiteral("Finish"));
     EXPECT_EQ(wizard->keywordField()->maxLength(), 50);
-    EXPECT_EQ(wizard->addressField()->maxLength(), 1000);
+    // The address field cuts nothing a channel could hold; longer addresses are refused when added.
+    EXPECT_GT(wizard->addressField()->maxLength(), 1023);
     wizard->backButton()->click();
     EXPECT_EQ(wizard->page(), 0);
     // The buttons keep to the bottom right of the screen.
@@ -102,6 +103,30 @@ TEST_F(NewChannelWizardTest, FinishAddsTheAddressUnrefreshedAndNeverTwice) {
     again->nextButton()->click();
     EXPECT_EQ(again->result(), 1);
     EXPECT_EQ(catalogue->channels.size(), 1u);
+}
+
+TEST_F(NewChannelWizardTest, AnAddressLongerThanAChannelHoldsIsRefusedNeverCut) {
+    const std::u16string start = site.url("/feed?pad=");
+    const std::u16string fits = start + std::u16string(1023 - start.size(), u'a');
+    ModalSteps steps;
+    steps.answer(QMessageBox::Ok).answer(QMessageBox::Ok);
+    auto wizard = openAddressPage(fits + u"a");
+    EXPECT_EQ(wizard->addressField()->text().size(), 1024);
+    EXPECT_FALSE(wizard->testAddress());
+    wizard->nextButton()->click();
+    EXPECT_TRUE(steps.done());
+    ASSERT_EQ(steps.messages().size(), 2u);
+    EXPECT_EQ(steps.messages()[0],
+              QStringLiteral("This address cannot be subscribed: the address is too long "
+                             "(1024 characters, at most 1023)."));
+    EXPECT_EQ(wizard->page(), 1);
+    EXPECT_TRUE(catalogue->channels.empty());
+
+    wizard->addressField()->setText(QString::fromStdU16String(fits));
+    wizard->nextButton()->click();
+    EXPECT_EQ(wizard->result(), 1);
+    ASSERT_EQ(catalogue->channels.size(), 1u);
+    EXPECT_EQ(catalogue->channels[0].url, fits);
 }
 
 TEST_F(NewChannelWizardTest, TestRefreshesTheFeedAndClosingThenReportsTheChannel) {

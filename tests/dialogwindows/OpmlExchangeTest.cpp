@@ -204,6 +204,25 @@ TEST_F(OpmlExchangeTest, CancelAndAnUnreadableFileAddNothing) {
     EXPECT_EQ(steps.messages(), std::vector<QString>{QStringLiteral("Error in file struct.")});
 }
 
+TEST_F(OpmlExchangeTest, AnAddressTooLongForAChannelIsNamedAndNeverOffered) {
+    std::ofstream(root() / "long.opml")
+        << R"(<opml version="1.0"><body><outline text="Long" xmlUrl="http://e.com/)" << std::string(1020, 'a')
+        << R"("/><outline text="A" xmlUrl="http://e.com/a"/></body></opml>)";
+    ModalSteps steps;
+    steps
+        .on<OpmlChecklistDialog>([](OpmlChecklistDialog& dialog) {
+            EXPECT_EQ(dialog.tree()->topLevelItemCount(), 1);
+            dialog.selectAllButton()->click();
+            dialog.okButton()->click();
+        })
+        .answer(QMessageBox::Ok);
+    EXPECT_TRUE(RunOpmlImport(owner.get(), *catalogue, metrics, font, QStringLiteral("\\long.opml")));
+    EXPECT_TRUE(steps.done());
+    EXPECT_EQ(steps.messages(),
+              std::vector<QString>{QStringLiteral("1 channel added\n1 entry skipped: 1 address too long")});
+    EXPECT_EQ(Outline(*catalogue), std::vector<std::u16string>{u"/A http://e.com/a"});
+}
+
 TEST_F(OpmlExchangeTest, FileSearchFindsTheListsAndImportsTheChosenOneAndSaves) {
     ASSERT_TRUE(MarkStorageCard(u"Card"));
     std::filesystem::create_directories(myDocuments("deep"));

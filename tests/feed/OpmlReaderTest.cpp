@@ -33,10 +33,10 @@ void PrintTo(const Entry& e, std::ostream* os) {
 class OpmlReaderTest : public testing::Test {
   protected:
     // Reads a document written to a file of its own.
-    bool Read(std::string_view document, OpmlEntryList& list) {
+    bool Read(std::string_view document, OpmlEntryList& list, OpmlSkippedOutlines* skipped = nullptr) {
         const auto path = dir_ / ("list" + std::to_string(++files_) + ".opml");
         WriteFileBytes(path, document);
-        return ReadOpmlFile(list, path);
+        return ReadOpmlFile(list, path, skipped);
     }
 
     TempDir dir_;
@@ -96,7 +96,7 @@ TEST_F(OpmlReaderTest, DecodesUtf8AndEntities) {
 
 TEST_F(OpmlReaderTest, ReadsAttributeValuesAsWritten) {
     const std::string longTitle(150, 't');
-    const std::string longAddress = "http://long.example/" + std::string(1100, 'a');
+    const std::string longAddress = "http://long.example/" + std::string(1023 - 20, 'a');
     OpmlEntryList list;
     ASSERT_TRUE(
         Read("<opml version=\"2.0\">\r\n<body>\r\n"
@@ -164,24 +164,63 @@ TEST(OpmlReaderShapes, ReadsListsOfOtherPrograms) {
     }
 }
 
-// A value of any length costs bounded memory and is cut to its field once decoded; a deep nesting of
-// outlines is followed to its end.
+// A value of any length costs bounded memory: a title is cut to its field once decoded, an address too
+// long for its field is skipped; a deep nesting of outlines is followed to its end.
 TEST_F(OpmlReaderTest, BoundsLongValuesAndDeepNesting) {
     std::string document = "<opml version=\"2.0\"><body>";
     for (int i = 0; i < 3000; ++i)
         document += "<outline text=\"g" + std::to_string(i) + "\">";
     document += "<outline text=\"" + std::string(99, 'x') + std::string(100, ' ').replace(0, 5, "&amp;") +
-                "\" xmlUrl=\"http://a.example/" + std::string(5000000, 'a') + "\"/>";
+                "\" xmlUrl=\"http://a.example/\"/>";
+    document += "<outline text=\"long\" xmlUrl=\"http://a.example/" + std::string(5000000, 'a') + "\"/>";
     for (int i = 0; i < 3000; ++i)
         document += "</outline>";
     document += "<outline text=\"top\" xmlUrl=\"http://top.example/\"/></body></opml>";
     OpmlEntryList list;
-    ASSERT_TRUE(Read(document, list));
+    OpmlSkippedOutlines skipped;
+    ASSERT_TRUE(Read(document, list, &skipped));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].groupName, u"g999") << "the innermost group kept";
     EXPECT_EQ(list[0].title, std::u16string(99, u'x'));
-    EXPECT_EQ(list[0].address.size(), 1023u);
+    EXPECT_EQ(skipped.addressTooLong, 1);
     EXPECT_EQ(Entries(list)[1], (Entry{u"", u"top", u"http://top.example/"}));
+}
+
+// An address is never cut into another one: what fits the address field once decoded is read whole,
+// a longer one is skipped and counted.
+TEST_F(OpmlReaderTest, SkipsAndCountsAddressesLongerThanTheirField) {
+    const std::string base = "http://a.example/?q=";
+    struct Case {
+        const char* what;
+        std::string xmlUrl;
+        std::u16string address; // empty: skipped as too long
+    };
+    const Case cases[] = {
+        {"exactly the field", base + std::string(1023 - base.size(), 'a'),
+         u"http://a.example/?q=" + std::u16string(1023 - base.size(), u'a')},
+        {"one character more", base + std::string(1024 - base.size(), 'a'), u""},
+        {"fits once its references are decoded", base + "x&amp;" + std::string(1021 - base.size(), 'a'),
+         u"http://a.example/?q=x&" + std::u16string(1021 - base.size(), u'a')},
+        {"too long once decoded", base + std::string(1100, 'a') + "&amp;", u""},
+        {"longer than any reference could shorten", base + std::string(20000, 'a'), u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpmlEntryList list;
+        OpmlSkippedOutlines skipped;
+        ASSERT_TRUE(Read("<opml version=\"1.0\"><body><outline text=\"t\" xmlUrl=\"" + c.xmlUrl +
+                             "\"/><outline text=\"next\" xmlUrl=\"http://next.example/\"/></body></opml>",
+                         list, &skipped));
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list.back().address, u"http://next.example/");
+        EXPECT_EQ(skipped.addressTooLong, c.address.empty() ? 1 : 0);
+        if (!c.address.empty()) {
+            ASSERT_EQ(list.size(), 2u);
+            EXPECT_EQ(list[0].address, c.address);
+        } else {
+            EXPECT_EQ(list.size(), 1u);
+        }
+    }
 }
 
 TEST_F(OpmlReaderTest, ReadsLongListsAcrossTheScannerWindow) {
