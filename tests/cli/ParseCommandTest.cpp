@@ -82,10 +82,10 @@ TEST(ParseCommand, ExitCodesTellUnreadableFromUnrecognised) {
 
 TEST(ParseCommand, AFolderOfItsOwnIsRemovedWhenTheCommandEnds) {
     TempDir temporary;
-    setenv("TMPDIR", temporary.path().c_str(), 1);
-    const std::string feed = (FeedsDir() / "rss-utf-8-no-declaration.xml").string();
     TempDir dir;
     WriteFileBytes(dir / "plain.txt", "just some text\n");
+    const std::string feed = (FeedsDir() / "rss-utf-8-no-declaration.xml").string();
+    setenv("TMPDIR", temporary.path().c_str(), 1);
     // Read, refused and quiet runs alike leave nothing behind.
     for (const std::vector<std::string>& args : {std::vector<std::string>{"parse", feed},
                                                  {"parse", (dir / "plain.txt").string()},
