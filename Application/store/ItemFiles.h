@@ -16,8 +16,7 @@ namespace fv {
 void WriteItemField(std::string& out, const std::optional<std::u16string>& text, std::uint8_t tag);
 void WriteItemField(std::string& out, std::u16string_view text, std::uint8_t tag);
 
-// Appends the records of an item file to list, titles with HTML's named references decoded as the
-// readers decode them. False when the file cannot be opened (list unchanged) or
+// Appends the records of an item file to list. False when the file cannot be opened (list unchanged) or
 // when a record does not begin with the start byte (the entries read so far stay).
 bool LoadItemList(FeedItemList& list, const std::filesystem::path& path);
 
