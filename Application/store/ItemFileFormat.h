@@ -22,7 +22,6 @@ inline constexpr std::uint32_t kHeaderSize = 4;
 inline constexpr const char* kItemsInfoName = "items_info.dt";
 inline constexpr const char* kNewItemsName = "new_items.dt";
 inline constexpr const char* kCompactedItemsName = "~items_info.dt";
-inline constexpr const char* kHistoryName = "history.dt";
 } // namespace itemfile
 
 } // namespace fv

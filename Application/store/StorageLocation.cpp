@@ -1,19 +1,21 @@
 #include "StorageLocation.h"
 
 #include "DeviceRoot.h"
-#include "ItemFileFormat.h"
 #include "StorageCards.h"
 #include "WaitCursor.h"
 #include "WholeFileWrite.h"
 #include "registry/Registry.h"
 #include "text/CodePages.h"
-#include "text/TextCompare.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <unistd.h>
 
 namespace fv {
 namespace {
@@ -163,13 +165,34 @@ std::u16string_view FirstComponent(std::u16string_view path) {
     return end == std::u16string_view::npos ? path : path.substr(0, end);
 }
 
-// "*_*.jpg", with the device's indifference to the case of names.
-bool IsItemPictureName(std::u16string_view name) {
-    constexpr std::u16string_view extension = u".jpg";
-    if (name.size() <= extension.size() ||
-        CompareNoCase(name.substr(name.size() - extension.size()), extension) != 0)
+// Removes the entry name of the open folder and, when it is a folder, everything in it, without
+// following a symbolic link anywhere: a link is removed, never what it points to. False when anything
+// stayed.
+bool RemoveEntryAt(int folder, const std::string& name) {
+    if (unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT)
+        return true;
+    if (errno != EISDIR)
         return false;
-    return name.substr(0, name.size() - extension.size()).find(u'_') != std::u16string_view::npos;
+    const int inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner < 0)
+        return false;
+    DIR* listing = fdopendir(inner);
+    if (listing == nullptr) {
+        close(inner);
+        return false;
+    }
+    // The names are read first: removing entries while reading the folder may pass over some.
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName != "." && entryName != "..")
+            names.emplace_back(entryName);
+    }
+    bool whole = true;
+    for (const std::string& entryName : names)
+        whole = RemoveEntryAt(dirfd(listing), entryName) && whole;
+    closedir(listing);
+    return unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 && whole;
 }
 
 // A folder name from the records must stay a single name under "\Channels".
@@ -271,22 +294,13 @@ bool EnsurePath(std::u16string_view path) {
 bool DeleteChannelFolder(std::u16string_view folderName) {
     if (!IsSingleFolderName(folderName))
         return false;
-    const fs::path folder = ToHostPath(GetContentLocation() + std::u16string(kChannelsFolder) + u"\\" +
-                                       std::u16string(folderName));
-    std::error_code error;
-    for (const char* name : {"channel.xml", "favicon.ico", itemfile::kHistoryName, itemfile::kItemsInfoName,
-                             itemfile::kNewItemsName})
-        fs::remove(folder / name, error);
-    std::vector<fs::path> pictures;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code ignored;
-        if (!it->is_directory(ignored) && IsItemPictureName(utf8Decode(it->path().filename().string())))
-            pictures.push_back(it->path());
-    }
-    for (const fs::path& picture : pictures)
-        fs::remove(picture, error);
-    fs::remove(folder, error);
-    return true;
+    // The channels folder may lie on a card, which is a link: it is followed. Nothing below it is.
+    const int channels = open(ChannelsFolderPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (channels < 0)
+        return errno == ENOENT;
+    const bool removed = RemoveEntryAt(channels, utf8Encode(folderName));
+    close(channels);
+    return removed;
 }
 
 fs::path ChannelsFolderPath() {

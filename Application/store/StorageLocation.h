@@ -57,8 +57,9 @@ bool SetContentLocation(int choice);
 // is accepted.
 bool EnsurePath(std::u16string_view path);
 
-// Deletes the files the program keeps in a channel folder under "\Channels", then the folder if it is
-// empty. False, touching nothing, for a name that is not a single folder name.
+// Deletes a channel folder under "\Channels" with everything it holds, following no symbolic link: a
+// link found there is removed, not what it points to. False, touching nothing, for a name that is not a
+// single folder name; false too when anything could not be removed.
 bool DeleteChannelFolder(std::u16string_view folderName);
 
 // The first of "channel1", "channel2", ... that no channel has as its folder name and that names nothing

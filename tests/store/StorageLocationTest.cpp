@@ -198,20 +198,32 @@ TEST_F(StorageLocationTest, ProgramOnTheCardKeepsItsContentInItsOwnFolder) {
     EXPECT_EQ(fv::GetContentLocation(), u"\\Storage Card\\Lumvaleworks feedVolta");
 }
 
-TEST_F(StorageLocationTest, DeletingAChannelFolderRemovesOnlyTheProgramsFiles) {
-    for (const char* name :
-         {"channel.xml", "favicon.ico", "history.dt", "items_info.dt", "new_items.dt", "3_1.jpg", "3_12.JPG"})
+TEST_F(StorageLocationTest, DeletingAChannelFolderRemovesAllItHoldsAndNothingItsLinksPointTo) {
+    const fs::path outside = root() / "outside";
+    fs::create_directories(outside / "folder");
+    WriteFileBytes(outside / "folder" / "kept.txt", "kept");
+    WriteFileBytes(outside / "kept.dt", "kept");
+    for (const char* name : {"channel.xml", "channel.http", "favicon.ico", "items_info.dt", "3_1.jpg", "notes.txt"})
         AddChannelFile(u"channel3", name);
-    EXPECT_TRUE(fv::DeleteChannelFolder(u"channel3"));
-    EXPECT_FALSE(fs::exists(fv::ToHostPath(fv::GetContentLocation() + u"\\Channels\\channel3")));
+    const fs::path folder = AddChannelFile(u"channel3", "items_info.dt").parent_path();
+    fs::create_directories(folder / "sub" / "deeper");
+    WriteFileBytes(folder / "sub" / "deeper" / "x.bin", "x");
+    fs::create_directory_symlink(outside / "folder", folder / "linked folder");
+    fs::create_symlink(outside / "kept.dt", folder / "sub" / "linked file");
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    // A channel folder that is itself a link: the link goes, the folder it names stays.
+    const fs::path channels = folder.parent_path();
+    fs::create_directory_symlink(outside / "folder", channels / "channel4");
 
-    const fs::path kept = AddChannelFile(u"channel4", "notes.txt");
-    AddChannelFile(u"channel4", "picture.jpg");
-    AddChannelFile(u"channel4", "items_info.dt");
+    EXPECT_TRUE(fv::DeleteChannelFolder(u"channel3"));
     EXPECT_TRUE(fv::DeleteChannelFolder(u"channel4"));
-    EXPECT_TRUE(fs::exists(kept));
-    EXPECT_TRUE(fs::exists(kept.parent_path() / "picture.jpg"));
-    EXPECT_FALSE(fs::exists(kept.parent_path() / "items_info.dt"));
+    EXPECT_TRUE(fv::DeleteChannelFolder(u"channel5")); // nothing there: nothing to do
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(channels / "channel4")));
+    EXPECT_EQ(ReadFileBytes(outside / "folder" / "kept.txt"), "kept");
+    EXPECT_EQ(ReadFileBytes(outside / "kept.dt"), "kept");
+    EXPECT_TRUE(fs::is_directory(channels));
 }
 
 TEST_F(StorageLocationTest, DeletingRefusesNamesThatLeaveTheChannelsFolder) {
