@@ -4,21 +4,67 @@
 #include "Catalogue.h"
 #include "CatalogueItems.h"
 #include "CatalogueOrder.h"
+#include "DeviceRoot.h"
 #include "FileHandle.h"
 #include "MessageBox.h"
 #include "StorageLocation.h"
+#include "objectstore/ObjectStore.h"
+
+#include <filesystem>
+#include <string_view>
 
 #include <functional>
 #include <optional>
 
 namespace fv {
+namespace {
+
+// Whether the channels folder holds anything named as the program names channel folders ("channel" and
+// a number), which only a stored channel list accounts for.
+bool HoldsChannelFolders(const std::filesystem::path& channelsFolder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(channelsFolder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        constexpr std::string_view prefix = "channel";
+        if (name.size() > prefix.size() && name.starts_with(prefix) &&
+            name.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// What is wrong with a store that holds no channel list: missing, empty, or without the list.
+std::string MissingChannelListText() {
+    std::error_code error;
+    const std::filesystem::path store = ObjectStoreFile();
+    if (!std::filesystem::exists(store, error))
+        return store.filename().string() + " is missing";
+    if (std::filesystem::file_size(store, error) == 0)
+        return store.filename().string() + " is empty";
+    return store.filename().string() + " holds no channel list";
+}
+
+} // namespace
+
 std::unique_ptr<ChannelCatalogue> CreateCatalogue(AppSettings& settings) {
     auto catalogue = std::make_unique<ChannelCatalogue>(settings);
+    // As found: opening an empty store gives it its tables.
+    const std::string missingListText = MissingChannelListText();
     // Channels whose groups could not be read are not read either: the catalogue is unusable already.
     if (!LoadGroups(*catalogue) && !catalogue->groupLoadFailure.empty())
         return catalogue;
-    LoadChannels(*catalogue);
     const std::u16string contentLocation = GetContentLocation();
+    const std::filesystem::path channelsFolder = ToHostPath(contentLocation + std::u16string(kChannelsFolder));
+    // Channel folders with no channel list beside them are a lost store, not a first start: a list
+    // begun afresh there would leave them orphaned.
+    if (!LoadChannels(*catalogue) && catalogue->channelLoadFailure.empty() && HoldsChannelFolders(channelsFolder)) {
+        catalogue->channelLoadFailure = missingListText + " but channel folders exist in " +
+                                        channelsFolder.string() +
+                                        "; restore it, or move the channel folders away to start afresh";
+        catalogue->groups.clear();
+        return catalogue;
+    }
     for (ChannelRecord& channel : catalogue->channels) {
         if (OpenFile(ChannelItemsPath(contentLocation, channel.folderName), "rb"))
             continue;

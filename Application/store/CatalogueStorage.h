@@ -11,7 +11,8 @@ struct ChannelCatalogue;
 // Loads the groups, then the channels, of the catalogue databases. A channel whose items_info.dt cannot
 // be opened has no items: it counts as never refreshed and all read. The name order is applied when the
 // settings ask for it. A store that exists but cannot be read gives an empty catalogue that tells why
-// (CatalogueLoadFailure) and refuses to be saved: the caller reports it and stops.
+// (CatalogueLoadFailure) and refuses to be saved: the caller reports it and stops. So does a store
+// without a channel list (missing, empty) while channel folders exist: it was lost, this is no first start.
 std::unique_ptr<ChannelCatalogue> CreateCatalogue(AppSettings& settings);
 
 // Why the catalogue's groups or channels could not be read ("channels: database is locked"), "" when

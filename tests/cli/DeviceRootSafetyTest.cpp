@@ -71,7 +71,8 @@ class DeviceRootSafetyTest : public testing::Test {
     const fs::path root = dir / "device";
 };
 
-enum class StoreFailure { Locked, Damaged, Unreadable };
+// Empty and Missing: the store lost beside the channel folders it had.
+enum class StoreFailure { Locked, Damaged, Unreadable, Empty, Missing };
 
 class UnreadableCatalogue : public DeviceRootSafetyTest, public testing::WithParamInterface<StoreFailure> {};
 
@@ -88,6 +89,12 @@ TEST_P(UnreadableCatalogue, StopsEveryCommandAndChangesNothing) {
     if (GetParam() == StoreFailure::Unreadable) {
         fs::remove(store);
         fs::create_directory(store);
+    }
+    if (GetParam() == StoreFailure::Empty || GetParam() == StoreFailure::Missing) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(store.string() + suffix);
+        if (GetParam() == StoreFailure::Empty)
+            WriteFileBytes(store, "");
     }
     // Taken before the store is locked: closing any descriptor of the file would end this process's lock.
     const auto before = FilesUnder(root);
@@ -133,7 +140,8 @@ TEST_P(UnreadableCatalogue, StopsEveryCommandAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, UnreadableCatalogue,
-                         testing::Values(StoreFailure::Locked, StoreFailure::Damaged, StoreFailure::Unreadable));
+                         testing::Values(StoreFailure::Locked, StoreFailure::Damaged, StoreFailure::Unreadable,
+                                         StoreFailure::Empty, StoreFailure::Missing));
 
 TEST_F(DeviceRootSafetyTest, WhileAnotherProgramHoldsTheRootChangesAreRefusedAndReadingGoesOn) {
     output({"add", "http://example.com/a", "--no-refresh"});

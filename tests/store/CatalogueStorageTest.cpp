@@ -96,6 +96,57 @@ TEST_F(CatalogueStorageTest, AFreshDeviceGivesAnEmptyCatalogueSilently) {
     EXPECT_EQ(CatalogueLoadFailure(catalogue), "");
 }
 
+TEST_F(CatalogueStorageTest, AStoreWithoutItsChannelListBesideChannelFoldersIsLostNotNew) {
+    enum class Store { Missing, Empty, GroupsOnly, EmptyList };
+    const struct {
+        Store store;
+        bool channelFolder; // "channel2" beside a folder of another name
+        std::string failure; // what follows "channels: "; empty for a first start
+    } cases[] = {
+        {Store::Missing, true, "objectstore.db is missing"},
+        {Store::Empty, true, "objectstore.db is empty"},
+        {Store::GroupsOnly, true, "objectstore.db holds no channel list"},
+        {Store::Missing, false, ""},
+        {Store::Empty, false, ""},
+        {Store::EmptyList, true, ""}, // a list that is empty is the user's: folders left over are no loss
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.store) * 2 + (c.channelFolder ? 1 : 0));
+        const std::filesystem::path store = root() / "objectstore.db";
+        const std::filesystem::path channels = ChannelsFolderPath();
+        std::filesystem::remove_all(channels);
+        std::filesystem::remove(store);
+        std::filesystem::create_directories(channels / "channelx");
+        if (c.channelFolder)
+            makeChannelFolder(u"channel2");
+        if (c.store == Store::Empty)
+            WriteFileBytes(store, "");
+        if (c.store == Store::GroupsOnly || c.store == Store::EmptyList) {
+            ASSERT_TRUE(SaveGroups(catalogue));
+        }
+        if (c.store == Store::EmptyList) {
+            ASSERT_TRUE(SaveChannels(catalogue));
+        }
+
+        const auto loaded = CreateCatalogue(settings);
+        const std::string failure = CatalogueLoadFailure(*loaded);
+        if (c.failure.empty()) {
+            EXPECT_EQ(failure, "");
+            continue;
+        }
+        EXPECT_TRUE(failure.starts_with("channels: " + c.failure + " but channel folders exist in " +
+                                        channels.string()))
+            << failure;
+        // Nothing is saved over the store, and the folders stay for a restored store to find.
+        const std::string before = std::filesystem::exists(store) ? ReadFileBytes(store) : "none";
+        AddChannel(*loaded, u"http://example.com/new", 0, {});
+        EXPECT_FALSE(SaveGroups(*loaded));
+        EXPECT_FALSE(SaveChannels(*loaded));
+        EXPECT_EQ(std::filesystem::exists(store) ? ReadFileBytes(store) : "none", before);
+        EXPECT_TRUE(std::filesystem::exists(channels / "channel2" / "items_info.dt"));
+    }
+}
+
 TEST_F(CatalogueStorageTest, AStoreThatCannotBeReadIsNeverSavedOver) {
     storeCatalogue();
     const std::filesystem::path store = root() / "objectstore.db";
