@@ -325,7 +325,7 @@ int Run(const Command& command, const CommandArgs& args, const CollectedMessages
     if (command.textArgument >= 0 && args[static_cast<std::size_t>(command.textArgument)].empty())
         return Fail("the " + std::string(command.textName) + " is empty");
     Device device;
-    if (command.opensCatalogue && !OpenDevice(device, messages))
+    if (command.opensCatalogue && !OpenDevice(device, messages, command.changesRoot))
         return 2;
     const int code = command.run(args, device, messages);
     return code == kWrongArguments ? Usage(command) : code;

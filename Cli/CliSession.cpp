@@ -3,6 +3,7 @@
 #include "DeviceRoot.h"
 #include "MessageBox.h"
 #include "objectstore/ObjectStore.h"
+#include "registry/Registry.h"
 #include "store/CatalogueStorage.h"
 #include "store/ScreenProfiles.h"
 #include "text/CodePages.h"
@@ -60,16 +61,37 @@ std::string CollectedMessages::describe(std::string_view what) const {
     return line;
 }
 
-AppSettings LoadDeviceSettings() {
-    AppSettings settings;
-    // Defaults laid out for the screen the window will stand for, since the window takes what is stored.
-    SetDefaultSettings(settings, MetricsOf(ScreenProfileNamed(ScreenProfileNameFromEnvironment())));
-    LoadSettings(settings);
-    return settings;
+namespace {
+
+// Reports a damaged file of the device root: an error that stops a changing command (false), or a
+// warning before a reading command goes on (true).
+bool ReportDamagedFile(const std::filesystem::path& file, const std::string& damage, bool changing,
+                       std::string_view readingGoesOn) {
+    const std::string what = file.string() + " is damaged (" + damage + ")";
+    if (changing) {
+        Fail(what + "; nothing was changed: restore it, or remove it to start from the defaults");
+        return false;
+    }
+    std::cerr << "feedVoltaCli: " << what << "; " << readingGoesOn << std::endl;
+    return true;
 }
 
-bool OpenDevice(Device& device, const CollectedMessages& messages) {
-    device.settings = LoadDeviceSettings();
+} // namespace
+
+bool LoadDeviceSettings(AppSettings& settings, bool changing) {
+    // The registry names the folders of everything else.
+    if (const std::string damage = RegistryDamage();
+        !damage.empty() && !ReportDamagedFile(RegistryFile(), damage, changing, "the default folders are used"))
+        return false;
+    // Defaults laid out for the screen the window will stand for, since the window takes what is stored.
+    SetDefaultSettings(settings, MetricsOf(ScreenProfileNamed(ScreenProfileNameFromEnvironment())));
+    const std::string damage = LoadSettings(settings);
+    return damage.empty() || ReportDamagedFile(SettingsFilePath(), damage, changing, "the defaults are used");
+}
+
+bool OpenDevice(Device& device, const CollectedMessages& messages, bool changing) {
+    if (!LoadDeviceSettings(device.settings, changing))
+        return false;
     device.catalogue = CreateCatalogue(device.settings);
     if (const std::string failure = CatalogueLoadFailure(*device.catalogue); !failure.empty()) {
         Fail("cannot read the catalogue in " + ObjectStoreFile().string() + " (" + failure +

@@ -48,12 +48,15 @@ struct Device {
     std::unique_ptr<ChannelCatalogue> catalogue;
 };
 
-// The settings as the program has them after start-up: the defaults, then setting.conf.
-AppSettings LoadDeviceSettings();
+// The settings as the program has them after start-up: the defaults, then setting.conf. A damaged
+// setting.conf or registry.db is never saved over: a command that changes the device root stops (false,
+// after the error line); a reading command goes on with the defaults after a warning line.
+bool LoadDeviceSettings(AppSettings& settings, bool changing);
 
 // Loads the settings and the catalogue. False, after printing the error line, when a catalogue database
-// exists but cannot be read (locked, damaged, unreadable): saving over it would lose the subscriptions.
-bool OpenDevice(Device& device, const CollectedMessages& messages);
+// exists but cannot be read (locked, damaged, unreadable): saving over it would lose the subscriptions;
+// false too for a changing command on a damaged setting.conf (LoadDeviceSettings).
+bool OpenDevice(Device& device, const CollectedMessages& messages, bool changing);
 
 // Takes the device root's writer lock for a command that changes the root, named in the lock as
 // "feedVoltaCli COMMAND". While another program holds it the command says that it waits, and after

@@ -26,7 +26,7 @@ int ItemsCommand(const std::vector<std::string>& args) {
         return Fail("usage: feedVoltaCli items INDEX [--json] [--root DIR]");
     Device device;
     const CollectedMessages messages;
-    if (!OpenDevice(device, messages))
+    if (!OpenDevice(device, messages, false))
         return 2;
     const ChannelCatalogue& catalogue = *device.catalogue;
     const auto index = ChannelIndex(catalogue, args[0]);
@@ -42,7 +42,7 @@ int MarkCommand(const std::vector<std::string>& args) {
     const bool read = args[1] == "read";
     Device device;
     const CollectedMessages messages;
-    if (!OpenDevice(device, messages))
+    if (!OpenDevice(device, messages, true))
         return 2;
     ChannelCatalogue& catalogue = *device.catalogue;
     std::int32_t first = 0;

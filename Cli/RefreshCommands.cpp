@@ -180,7 +180,7 @@ int RefreshCommand(std::vector<std::string> args) {
     Device device;
     {
         const CollectedMessages messages;
-        if (!OpenDevice(device, messages))
+        if (!OpenDevice(device, messages, true))
             return 2;
     }
     ChannelCatalogue& catalogue = *device.catalogue;

@@ -170,7 +170,8 @@ int RunSettingsCommand(const std::vector<std::string>& args) {
     const bool json = args.size() == 1 && args[0] == "--json";
     if (!args.empty() && !json)
         return kWrongArguments;
-    const AppSettings settings = LoadDeviceSettings();
+    AppSettings settings;
+    LoadDeviceSettings(settings, false);
     if (json) {
         JsonLine line;
         for (const SettingField& field : Fields()) {
@@ -191,7 +192,9 @@ int RunSetCommand(const std::vector<std::string>& args) {
     const SettingField* field = FindField(args[0]);
     if (field == nullptr)
         return Fail("unknown setting '" + args[0] + "'");
-    AppSettings settings = LoadDeviceSettings();
+    AppSettings settings;
+    if (!LoadDeviceSettings(settings, true))
+        return 2;
     if (!SetField(*field, settings, args[1]))
         return Fail(std::string(field->key) + " takes " + ValueHint(*field));
     if (!SaveSettings(settings)) {

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTimer>
 
 namespace fv::ui {
 namespace {
@@ -26,17 +27,6 @@ const QString kTodayLineTexts[] = {QStringLiteral("Count Unread News"), QStringL
                                    QStringLiteral("Further Update Date")};
 constexpr int kClearAllIndex = 2; // the default mode list starts at " Synchronize", mode 1
 constexpr int kPortLength = 4;
-
-// The three lines on three distinct places, as the list needs them.
-bool IsPermutation(const TodayConfig& config) {
-    bool taken[3] = {};
-    for (const std::uint8_t place : config.position) {
-        if (place > 2 || taken[place])
-            return false;
-        taken[place] = true;
-    }
-    return true;
-}
 
 // The line (0 to 2) at the place.
 std::size_t LineAt(const TodayConfig& config, int place) {
@@ -141,9 +131,18 @@ OptionsDialog::OptionsDialog(QWidget* owner, AppSettings& settings, int firstPag
     // Today.
     today_ = CheckBox(QStringLiteral("Enable Today Plugin"), this);
     today_->setChecked(IsTodayItemEnabled());
-    todayConfig_ = LoadTodayConfig();
-    if (!IsPermutation(todayConfig_))
-        todayConfig_ = TodayConfig{};
+    std::string todayDamage;
+    todayConfig_ = LoadTodayConfig(&todayDamage);
+    // A damaged today.conf is never saved over: the Today page shows the defaults, and says so once.
+    if (!todayDamage.empty()) {
+        QTimer::singleShot(0, this, [this, todayDamage] {
+            message(QMessageBox::Warning,
+                    QStringLiteral("The Today settings file %1 is damaged (%2). The Today item shows its default "
+                                   "lines, and OK leaves the file as it is; remove it to save the Today settings "
+                                   "again.")
+                        .arg(QString::fromStdString(TodayConfigPath().string()), QString::fromStdString(todayDamage)));
+        });
+    }
     lines_ = new QListWidget(this);
     lines_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -383,6 +382,14 @@ void OptionsDialog::paintContent(QPainter& painter) {
 }
 
 bool OptionsDialog::save() {
+    // Nothing moves or changes while setting.conf cannot take the result.
+    if (const std::string damage = SettingsFileDamage(); !damage.empty()) {
+        message(QMessageBox::Critical,
+                QStringLiteral("The settings file %1 is damaged (%2); nothing was saved. Restore it, or remove it "
+                               "to save the settings again.")
+                    .arg(QString::fromStdString(SettingsFilePath().string()), QString::fromStdString(damage)));
+        return false;
+    }
     AppSettings next = settings_;
     next.defaultRefreshMode = static_cast<std::uint8_t>(modes_->currentIndex() + 1);
     next.loadImages = loadImages_->isChecked() ? 1 : 0;
@@ -413,10 +420,13 @@ bool OptionsDialog::save() {
     todayConfig_.bold = fonts_->currentIndex() == 1 ? 1 : 0;
     // Whether the Today item keeps the schedule is asked before its switch changes.
     const bool computeOnly = TodayItemKeepsSchedule();
-    const TodayConfig previousToday = LoadTodayConfig();
+    std::string todayDamage;
+    const TodayConfig previousToday = LoadTodayConfig(&todayDamage);
     const bool todayWasOn = IsTodayItemEnabled();
     const bool todayOn = today_->isChecked();
-    if (!SaveTodayConfig(todayConfig_) || (todayOn != todayWasOn && !SetTodayItemEnabled(todayOn))) {
+    // A damaged today.conf stays as it is, as the dialog said when it opened.
+    const bool todaySaved = !todayDamage.empty() || SaveTodayConfig(todayConfig_);
+    if (!todaySaved || (todayOn != todayWasOn && !SetTodayItemEnabled(todayOn))) {
         SaveTodayConfig(previousToday);
         message(QMessageBox::Critical, QStringLiteral("The Today settings could not be saved; the settings stay as they were."));
         return false;

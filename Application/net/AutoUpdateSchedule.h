@@ -23,8 +23,11 @@ SystemTime addMinutes(const SystemTime& time, std::int64_t minutes);
 // (all zeros) is earlier than every valid one.
 int compareTimes(const SystemTime& a, const SystemTime& b);
 
-// Removes every notification named in notif.conf (whole handles only: a damaged tail is left out) and
-// deletes the file. Nothing happens without the file.
+// Removes the notifications of the schedule named in notif.conf and deletes the file; a handle that
+// names another program's notification is never cleared. A damaged file (not the three handles the
+// program writes, or naming another program's notification) is reported (ShowMessage), and every
+// notification that starts the launcher with one of the schedule's words is cleared instead, so that
+// none is left behind. Nothing happens without the file.
 void clearAutoUpdate();
 
 // Clears the schedule; with an interval of at least one minute, next becomes now plus the interval, and

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <limits>
+#include <vector>
 
 namespace fv {
 namespace {
@@ -122,11 +125,103 @@ class SettingsReader {
     std::size_t at_ = 0;
 };
 
-std::filesystem::path SettingsFilePath() {
-    return ToHostPath(GetInstallDir() + u"\\" + std::u16string(kSettingsFileName));
+// A value of setting.conf with the range the program keeps it in.
+struct SettingRange {
+    const char* name;
+    long long value;
+    long long min;
+    long long max;
+};
+
+// The largest year of a time that a file time can hold.
+constexpr long long kLastYear = 30827;
+// No screen is this many pixels across: a pane's place and size stay within it.
+constexpr long long kPaneExtent = 65535;
+
+void AddTimeRanges(std::vector<SettingRange>& ranges, const char* name, const SystemTime& time) {
+    if (time.year == 0) // never
+        return;
+    const SettingRange fields[] = {
+        {name, time.year, 1, kLastYear},  {name, time.month, 0, 12},   {name, time.dayOfWeek, 0, 6},
+        {name, time.day, 0, 31},          {name, time.hour, 0, 23},    {name, time.minute, 0, 59},
+        {name, time.second, 0, 59},       {name, time.milliseconds, 0, 999},
+    };
+    ranges.insert(ranges.end(), std::begin(fields), std::end(fields));
+}
+
+void AddLayoutRanges(std::vector<SettingRange>& ranges, const char* name, const PaneLayout& layout) {
+    for (int o : {kPortrait, kLandscape}) {
+        ranges.push_back({name, layout.previewFirst[o], 0, 1});
+        ranges.push_back({name, layout.previewShown[o], 0, 1});
+        for (const OrientationRects* rects : {&layout.secondPane, &layout.tree, &layout.list}) {
+            const PaneRect& r = (*rects)[o];
+            for (std::int32_t value : {r.x, r.y, r.width, r.height})
+                ranges.push_back({name, value, -kPaneExtent, kPaneExtent});
+        }
+    }
+}
+
+std::vector<SettingRange> RangesOf(const AppSettings& s) {
+    constexpr long long kInt32Max = std::numeric_limits<std::int32_t>::max();
+    std::vector<SettingRange> ranges = {
+        {"default_mode", s.defaultRefreshMode, 1, 3},
+        {"mark_read_delay", s.markReadDelay, 0, 99},
+        {"layout_mode", s.layoutMode, 1, 2},
+        {"text_size", s.textSize, 0, 4},
+        {"custom_sort", s.customSort, 0, 1},
+        {"load_images", s.loadImages, 0, 1},
+        {"mark_read_enabled", s.markReadEnabled, 0, 1},
+        {"mark_on_switch", s.markOnSwitch, 0, 1},
+        {"selected_channel", s.selectedChannel, -1, kInt32Max},
+        {"use_proxy", s.useProxy, 0, 1},
+        {"proxy_port", s.proxyPort, 1, 65535},
+        {"auto_update", s.autoUpdate, 0, 1},
+        {"auto_interval", s.autoInterval, 1, kInt32Max},
+        {"activesync_only", s.activeSyncOnly, 0, 1},
+    };
+    AddLayoutRanges(ranges, "the layout of mode 1", s.treeLayout);
+    AddLayoutRanges(ranges, "the layout of mode 2", s.listLayout);
+    AddTimeRanges(ranges, "last_refresh", s.lastRefresh);
+    AddTimeRanges(ranges, "next_update", s.nextUpdate);
+    return ranges;
+}
+
+// Whether the text field of capacity characters at offset ends within it, as every text written does.
+bool TextTerminated(std::string_view bytes, std::size_t offset, std::size_t capacity) {
+    for (std::size_t i = 0; i < capacity; ++i) {
+        if (bytes[offset + 2 * i] == 0 && bytes[offset + 2 * i + 1] == 0)
+            return true;
+    }
+    return false;
+}
+
+enum class SettingsFileState { Missing, Unreadable, Read };
+
+// setting.conf's bytes, at most one more than a record so that a longer file shows.
+SettingsFileState ReadSettingsBytes(std::string& bytes) {
+    const std::filesystem::path path = SettingsFilePath();
+    std::error_code error;
+    if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found)
+        return SettingsFileState::Missing;
+    // Only a file is opened: a pipe of that name would block the reader for good.
+    if (!std::filesystem::is_regular_file(path, error))
+        return SettingsFileState::Unreadable;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return SettingsFileState::Unreadable;
+    bytes.assign(kSettingsSize + 1, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (file.bad())
+        return SettingsFileState::Unreadable;
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return SettingsFileState::Read;
 }
 
 } // namespace
+
+std::filesystem::path SettingsFilePath() {
+    return ToHostPath(GetInstallDir() + u"\\" + std::u16string(kSettingsFileName));
+}
 
 std::array<std::uint8_t, kSettingsSize> SerializeSettings(const AppSettings& settings) {
     SettingsWriter out;
@@ -210,30 +305,75 @@ void SetDefaultSettings(AppSettings& settings, const DisplayMetrics& metrics) {
     settings.activeSyncOnly = 1;
 }
 
-void LoadSettings(AppSettings& settings) {
-    std::array<std::uint8_t, kSettingsSize> bytes = SerializeSettings(settings);
-    std::ifstream file(SettingsFilePath(), std::ios::binary);
-    if (file) {
-        // A shorter file overwrites only the bytes it has.
-        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        settings = DeserializeSettings(bytes);
+std::string SettingsDamage(std::string_view bytes) {
+    if (bytes.size() != kSettingsSize)
+        return "it is " + std::to_string(bytes.size()) + " bytes long, not " + std::to_string(kSettingsSize);
+    const struct {
+        const char* name;
+        std::size_t offset;
+        std::size_t capacity;
+    } texts[] = {{"proxy_server", 252, kProxyServerCapacity},
+                 {"proxy_user", 352, kProxyCredentialCapacity},
+                 {"proxy_password", 412, kProxyCredentialCapacity}};
+    for (const auto& text : texts) {
+        if (!TextTerminated(bytes, text.offset, text.capacity))
+            return std::string(text.name) + " has no end";
+    }
+    std::array<std::uint8_t, kSettingsSize> record{};
+    std::memcpy(record.data(), bytes.data(), kSettingsSize);
+    for (const SettingRange& range : RangesOf(DeserializeSettings(record))) {
+        if (range.value < range.min || range.value > range.max)
+            return std::string(range.name) + " holds " + std::to_string(range.value) + ", outside " +
+                   std::to_string(range.min) + " to " + std::to_string(range.max);
+    }
+    return {};
+}
+
+std::string SettingsFileDamage() {
+    std::string bytes;
+    switch (ReadSettingsBytes(bytes)) {
+    case SettingsFileState::Missing:
+        return {};
+    case SettingsFileState::Unreadable:
+        return "it cannot be read";
+    case SettingsFileState::Read:
+        return SettingsDamage(bytes);
+    }
+    return {};
+}
+
+std::string LoadSettings(AppSettings& settings) {
+    std::string bytes;
+    const SettingsFileState state = ReadSettingsBytes(bytes);
+    const std::string damage = state == SettingsFileState::Unreadable ? "it cannot be read"
+                               : state == SettingsFileState::Read     ? SettingsDamage(bytes)
+                                                                      : std::string();
+    if (state == SettingsFileState::Read && damage.empty()) {
+        std::array<std::uint8_t, kSettingsSize> record{};
+        std::memcpy(record.data(), bytes.data(), kSettingsSize);
+        settings = DeserializeSettings(record);
     }
     // A password still in the field comes from a file written before the password moved to the
     // credential storage; it is used until the next save moves it there.
     std::u16string stored;
     if (LoadCredential(kProxyPasswordCredential, stored))
         settings.proxyPassword = CapText(stored, kProxyCredentialCapacity);
+    return damage;
 }
 
 AppSettings ReadSettingsFile() {
-    std::array<std::uint8_t, kSettingsSize> bytes{};
-    std::ifstream file(SettingsFilePath(), std::ios::binary);
-    if (file)
-        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return DeserializeSettings(bytes);
+    std::string bytes;
+    std::array<std::uint8_t, kSettingsSize> record{};
+    if (ReadSettingsBytes(bytes) == SettingsFileState::Read && SettingsDamage(bytes).empty())
+        std::memcpy(record.data(), bytes.data(), kSettingsSize);
+    AppSettings settings = DeserializeSettings(record);
+    settings.proxyPassword.clear();
+    return settings;
 }
 
 bool SaveSettings(const AppSettings& settings) {
+    if (!SettingsFileDamage().empty())
+        return false;
     // The password is kept protected apart from the file, which anyone can read. A password that cannot
     // be protected (the key file is damaged) fails the save before anything is written. An empty password
     // leaves a stored one that cannot be opened: with its key mended it may open again.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -58,19 +59,32 @@ AppSettings DeserializeSettings(const std::array<std::uint8_t, kSettingsSize>& b
 // The defaults of a fresh start; the pane layouts follow the screen.
 void SetDefaultSettings(AppSettings& settings, const DisplayMetrics& metrics = DisplayMetrics{});
 
-// Overwrites settings with as many bytes as the installation folder's setting.conf has (up to 516);
-// nothing when the file is missing or unreadable. The proxy password comes from the credential
-// storage, or from the file's field while that still holds one.
-void LoadSettings(AppSettings& settings);
+// setting.conf in the installation folder, as a host path.
+std::filesystem::path SettingsFilePath();
 
-// setting.conf as it stands, zeros where the file has no bytes (all of it when it is missing), and no
-// password: for programs that only show what the settings say, such as the Today item.
+// Why bytes read from setting.conf are no record the program writes, "" when they are one: the file
+// is exactly 516 bytes, and each value lies in its range (a mode of 1 to 3, a flag of 0 or 1, a text
+// with its terminating zero, a time whose fields are a time's...).
+std::string SettingsDamage(std::string_view bytes);
+
+// Why setting.conf is damaged: its SettingsDamage, or why it cannot be read; "" when it is missing or
+// whole. A damaged file is never saved over: it holds the user's settings, which a default would lose.
+std::string SettingsFileDamage();
+
+// Overwrites settings with the installation folder's setting.conf; nothing when the file is missing.
+// The proxy password comes from the credential storage, or from the file's field while that still holds
+// one. A damaged file leaves the settings as they were (the defaults) and gives why it is damaged;
+// otherwise the result is "".
+std::string LoadSettings(AppSettings& settings);
+
+// setting.conf as it stands, and no password: for programs that only show what the settings say, such
+// as the Today item. Zeros when it is missing or damaged.
 AppSettings ReadSettingsFile();
 
 // Replaces setting.conf with the record, its password field empty, and keeps the proxy password in
-// the credential storage. False when the password cannot be stored protected (nothing is written then)
-// or setting.conf could not be written (it then stays as it was); the program itself does not report
-// that, the command line does.
+// the credential storage. False when setting.conf is damaged (SettingsFileDamage: it is left alone),
+// when the password cannot be stored protected (nothing is written then) or setting.conf could not be
+// written (it then stays as it was); the program itself does not report that, the command line does.
 bool SaveSettings(const AppSettings& settings);
 
 } // namespace fv

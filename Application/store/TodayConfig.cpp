@@ -10,27 +10,74 @@
 namespace fv {
 namespace {
 
-std::filesystem::path TodayConfigPath() {
-    return ToHostPath(GetInstallDir() + u"\\" + std::u16string(kTodayConfigFileName));
+// today.conf's bytes, at most one more than a record so that a longer file shows. False when the file
+// is missing; a file that cannot be read gives damage.
+bool ReadTodayConfigBytes(std::string& bytes, std::string& damage) {
+    const std::filesystem::path path = TodayConfigPath();
+    std::error_code error;
+    if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found)
+        return false;
+    // Only a file is opened: a pipe of that name would block the reader for good.
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, error))
+        file.open(path, std::ios::binary);
+    if (!file) {
+        damage = "it cannot be read";
+        return true;
+    }
+    bytes.assign(kTodayConfigSize + 1, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    damage = file.bad() ? "it cannot be read" : TodayConfigDamage(bytes);
+    return true;
 }
 
 } // namespace
 
-TodayConfig LoadTodayConfig() {
-    std::ifstream file(TodayConfigPath(), std::ios::binary);
-    std::array<char, kTodayConfigSize> bytes{};
-    if (!file.read(bytes.data(), bytes.size()))
+std::filesystem::path TodayConfigPath() {
+    return ToHostPath(GetInstallDir() + u"\\" + std::u16string(kTodayConfigFileName));
+}
+
+std::string TodayConfigDamage(std::string_view bytes) {
+    if (bytes.size() != kTodayConfigSize)
+        return "it is " + std::to_string(bytes.size()) + " bytes long, not " + std::to_string(kTodayConfigSize);
+    std::array<bool, 3> placed{};
+    for (std::size_t line = 0; line < 3; ++line) {
+        const auto position = static_cast<std::uint8_t>(bytes[2 * line]);
+        if (position > 2 || placed[position])
+            return "the line positions are not 0, 1 and 2";
+        placed[position] = true;
+    }
+    for (std::size_t at : {1, 3, 5, 6}) {
+        if (static_cast<std::uint8_t>(bytes[at]) > 1)
+            return "byte " + std::to_string(at) + " holds " + std::to_string(static_cast<std::uint8_t>(bytes[at])) +
+                   ", not 0 or 1";
+    }
+    return {};
+}
+
+TodayConfig LoadTodayConfig(std::string* damage) {
+    std::string bytes;
+    std::string problem;
+    const bool found = ReadTodayConfigBytes(bytes, problem);
+    if (damage != nullptr)
+        *damage = problem;
+    if (!found || !problem.empty())
         return TodayConfig{};
     TodayConfig config;
     for (std::size_t line = 0; line < 3; ++line) {
         config.position[line] = static_cast<std::uint8_t>(bytes[2 * line]);
-        config.shown[line] = bytes[2 * line + 1] == 1 ? 1 : 0;
+        config.shown[line] = static_cast<std::uint8_t>(bytes[2 * line + 1]);
     }
-    config.bold = bytes[6] == 1 ? 1 : 0;
+    config.bold = static_cast<std::uint8_t>(bytes[6]);
     return config;
 }
 
 bool SaveTodayConfig(const TodayConfig& config) {
+    std::string damage;
+    LoadTodayConfig(&damage);
+    if (!damage.empty())
+        return false;
     std::string bytes;
     for (std::size_t line = 0; line < 3; ++line) {
         bytes.push_back(static_cast<char>(config.position[line]));

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace fv {
@@ -20,10 +22,18 @@ struct TodayConfig {
     bool operator==(const TodayConfig&) const = default;
 };
 
+// today.conf in the installation folder, as a host path.
+std::filesystem::path TodayConfigPath();
+
+// Why bytes of today.conf are no record the program writes, "" when they are one: exactly 7 bytes, the
+// positions 0, 1 and 2 in some order, every other byte 0 or 1.
+std::string TodayConfigDamage(std::string_view bytes);
+
 // today.conf as it stands; the defaults (only the unread count, on the first line, in the normal font)
-// when it is missing or shorter than 7 bytes.
-TodayConfig LoadTodayConfig();
-// Replaces today.conf whole; false when it could not be written (it then stays as it was).
+// when it is missing or damaged, and then damage (when given) receives why it is damaged, "" otherwise.
+TodayConfig LoadTodayConfig(std::string* damage = nullptr);
+// Replaces today.conf whole; false when it could not be written or is damaged: a damaged file is never
+// saved over, it then stays as it was.
 bool SaveTodayConfig(const TodayConfig& config);
 
 } // namespace fv

@@ -15,6 +15,7 @@
 #include "SharedFont.h"
 #include "SoftKeyBar.h"
 #include "StringTable.h"
+#include "registry/Registry.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueStorage.h"
 
@@ -61,9 +62,20 @@ MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
     font_ = SharedFont(metrics);
     setFont(font_);
     SetDefaultSettings(settings_, metrics);
-    LoadSettings(settings_);
+    std::vector<std::u16string> startMessages;
+    // A damaged file keeps the defaults in force, and refuses to be saved over.
+    if (const std::string damage = RegistryDamage(); !damage.empty())
+        startMessages.push_back(text(Text::RegistryDamaged)
+                                    .arg(QString::fromStdString(RegistryFile().string()),
+                                         QString::fromStdString(damage))
+                                    .toStdU16String());
+    if (const std::string damage = LoadSettings(settings_); !damage.empty())
+        startMessages.push_back(text(Text::SettingsDamaged)
+                                    .arg(QString::fromStdString(SettingsFilePath().string()),
+                                         QString::fromStdString(damage))
+                                    .toStdU16String());
 
-    loadCatalogue();
+    loadCatalogue(std::move(startMessages));
     panes_ = CreateReadingPanes(*this);
     layout_ = std::make_unique<MainLayout>(settings_, metrics, *this, panes_->widgets());
     layout_->normalise();
@@ -105,9 +117,9 @@ MainWindow::~MainWindow() {
     refresh_.reset();
 }
 
-void MainWindow::loadCatalogue() {
+void MainWindow::loadCatalogue(std::vector<std::u16string> startMessages) {
     // A store that cannot be read is reported; it refuses to be saved over.
-    std::vector<std::u16string> errors;
+    std::vector<std::u16string> errors = std::move(startMessages);
     InstallMessageHandler([&errors](std::u16string_view text, std::u16string_view, MessageIcon) {
         errors.emplace_back(text);
     });

@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QWidget>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace fv {
 struct ChannelCatalogue;
@@ -81,7 +83,8 @@ class MainWindow : public QWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
-    void loadCatalogue();
+    // Loads the catalogue; the messages, with those of the catalogue, are shown once the window is up.
+    void loadCatalogue(std::vector<std::u16string> startMessages);
     void createSoftKeys(bool manageChannels);
     void addShortcuts();
     void paintSplitter(QPainter& painter);

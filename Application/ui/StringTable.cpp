@@ -26,6 +26,12 @@ constexpr std::pair<Text, const char*> kStrings[] = {
     {Text::MoreChannelsFailed, "and %1 more."},
     {Text::CatalogueUnreadable,
      "The channel list cannot be read (%1). feedVolta shows no channels and saves nothing over the list."},
+    {Text::SettingsDamaged,
+     "The settings file %1 is damaged (%2). feedVolta works on the default settings and saves none of them "
+     "until the file is restored or removed."},
+    {Text::RegistryDamaged,
+     "The registry %1 is damaged (%2). feedVolta uses the default folders and stores nothing in the registry "
+     "until the file is restored or removed."},
 };
 
 } // namespace

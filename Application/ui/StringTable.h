@@ -24,6 +24,8 @@ enum class Text : int {
     ChannelsFailed = 40302,   // heads the list of channels a refresh could not refresh
     MoreChannelsFailed = 40303,
     CatalogueUnreadable = 40304, // the stored channels exist but cannot be read
+    SettingsDamaged = 40320,     // setting.conf is no record the program wrote
+    RegistryDamaged = 40321,     // registry.db cannot serve as the registry
 };
 
 // The text of the string table numbered id.

@@ -5,6 +5,8 @@
 #include "sqlite/SqliteFile.h"
 #include "text/CodePages.h"
 
+#include <chrono>
+#include <filesystem>
 #include <sqlite3.h>
 
 namespace fv {
@@ -44,12 +46,28 @@ std::int64_t RootNumber(RegistryRoot root) {
     return static_cast<std::int64_t>(root);
 }
 
+// A file that another process has only just created is empty for a moment; one empty for longer than
+// this lost its content.
+constexpr auto kNewFileGrace = std::chrono::seconds(2);
+
+// An empty registry.db that no process is creating: opening it would make it a new, empty registry.
+bool LostItsContent(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size != 0)
+        return false;
+    const auto written = std::filesystem::last_write_time(path, error);
+    return !error && std::filesystem::file_time_type::clock::now() - written > kNewFileGrace;
+}
+
 // Runs one registry operation in a transaction of its own and closes the file. A writing operation
 // takes the write lock at once, so that it waits for another writer instead of failing half way.
 template <typename Operation> bool RunTransaction(bool writing, Operation operation) {
+    const std::filesystem::path path = RegistryFile();
+    if (LostItsContent(path))
+        return false;
     SqliteFile file;
     // A reading opens the file read only: it works on a full disk and never creates the file.
-    const std::filesystem::path path = DeviceRoot() / "registry.db";
     if ((writing ? file.Open(path, kRegistrySchema) : file.OpenForReading(path)) != SQLITE_OK)
         return false;
     if (file.Execute(writing ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK)
@@ -136,6 +154,30 @@ bool GetValue(RegistryRoot root, std::u16string_view path, std::u16string_view n
 }
 
 } // namespace
+
+std::filesystem::path RegistryFile() {
+    return DeviceRoot() / "registry.db";
+}
+
+std::string RegistryDamage() {
+    const std::filesystem::path path = RegistryFile();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return error ? "it cannot be reached" : "";
+    if (LostItsContent(path))
+        return "it is empty";
+    SqliteFile file;
+    int rc = file.Open(path, kRegistrySchema);
+    if (rc != SQLITE_OK)
+        return sqlite3_errstr(rc);
+    SqliteStatement check(file, "PRAGMA quick_check");
+    rc = check.prepared() == SQLITE_OK ? check.Step() : check.prepared();
+    if (rc != SQLITE_ROW)
+        return sqlite3_errstr(rc);
+    if (check.ColumnBlob(0) != "ok")
+        return "it is damaged inside";
+    return {};
+}
 
 bool OpenOrCreateKey(RegistryRoot root, std::u16string_view path, bool& created) {
     if (!IsValidKeyPath(path))

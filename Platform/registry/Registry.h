@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,14 @@ enum class RegistryRoot : std::uint8_t {
     LocalMachine, // HKEY_LOCAL_MACHINE
     ClassesRoot,  // HKEY_CLASSES_ROOT
 };
+
+// registry.db at the device root.
+std::filesystem::path RegistryFile();
+
+// Why registry.db cannot serve as the registry ("file is not a database", "it is empty"), "" when it is
+// whole or does not exist yet. Nothing is written into a registry.db that has lost its content: every
+// operation on it fails, so that no default is stored over what it held.
+std::string RegistryDamage();
 
 // Opens the key, creating it and any missing parent keys; created tells whether the key itself was
 // missing. False (created unchanged) when the path is malformed or the registry cannot be written.

@@ -8,6 +8,7 @@
 #include "net/AutoUpdateSchedule.h"
 #include "notify/UserNotifications.h"
 #include "registry/Registry.h"
+#include "text/CodePages.h"
 
 #include <gtest/gtest.h>
 
@@ -100,21 +101,47 @@ TEST_F(AutoUpdateScheduleTest, IntervalZeroClearsAndKeepsTheNextTime) {
     fv::clearAutoUpdate(); // nothing to clear: nothing happens
 }
 
-TEST_F(AutoUpdateScheduleTest, DamagedHandleFileClearsWhatItCanAndIsWrittenWholeAgain) {
+TEST_F(AutoUpdateScheduleTest, ADamagedHandleFileIsReportedAndLeavesNoNotificationOfTheScheduleBehind) {
+    fv::NotificationTrigger other;
+    other.type = fv::NotificationType::Event;
+    other.event = fv::kEventNetworkConnected;
+    other.application = u"\\Windows\\mail.exe";
+    other.arguments = u"Connect";
+    const std::uint32_t otherHandle = fv::SetUserNotification(other);
+    ASSERT_NE(otherHandle, 0u);
+    std::string foreign;
+    fv::AppendLittleEndian32(foreign, otherHandle);
+    const struct {
+        std::string (*damage)(const std::string& file, const std::string& foreign);
+        std::string reason;
+    } cases[] = {
+        {[](const std::string& file, const std::string&) { return file.substr(0, 6); },
+         "it is 6 bytes long, not 12"},
+        {[](const std::string& file, const std::string&) { return file + "1234"; }, "it is 16 bytes long, not 12"},
+        {[](const std::string& file, const std::string& handle) { return handle + file.substr(4); },
+         "it names notification " + std::to_string(otherHandle) + " of another program"},
+    };
     fv::SystemTime next{};
-    fv::scheduleAutoUpdate(60, next, false);
-    const auto stored = Stored();
-    // A file cut in the middle of its second handle.
-    const std::string bytes = ReadFileBytes(handlesFile());
-    WriteFileBytes(handlesFile(), bytes.substr(0, 6));
-    fv::scheduleAutoUpdate(60, next, false);
-    const auto after = Stored();
-    // The first was cleared; the two the file lost stay behind, the new set is whole.
-    ASSERT_EQ(after.size(), 5u);
-    EXPECT_EQ(after[0].handle, stored[1].handle);
-    EXPECT_EQ(after[1].handle, stored[2].handle);
-    EXPECT_EQ(handlesOnFile().size(), 3u);
-    EXPECT_EQ(ReadFileBytes(handlesFile()).size(), 12u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        fv::scheduleAutoUpdate(60, next, false);
+        WriteFileBytes(handlesFile(), c.damage(ReadFileBytes(handlesFile()), foreign));
+        const std::size_t shown = messages().size();
+        fv::scheduleAutoUpdate(60, next, false);
+
+        // One set of three, and the other program's notification.
+        const auto after = Stored();
+        ASSERT_EQ(after.size(), 4u);
+        EXPECT_EQ(after[0].handle, otherHandle);
+        EXPECT_EQ(handlesOnFile(), (std::vector<std::uint32_t>{after[1].handle, after[2].handle, after[3].handle}));
+        ASSERT_EQ(messages().size(), shown + 1);
+        EXPECT_NE(fv::utf8Encode(messages().back().text).find("notif.conf was damaged (" + c.reason + ")"),
+                  std::string::npos);
+    }
+    // A whole file clears its own notifications and says nothing.
+    fv::scheduleAutoUpdate(0, next, false);
+    EXPECT_EQ(Stored().size(), 1u);
+    EXPECT_EQ(messages().size(), std::size(cases));
 }
 
 TEST_F(AutoUpdateScheduleTest, ScheduleGoesBackToTheServiceOnlyWhenItsConnectionIsThere) {

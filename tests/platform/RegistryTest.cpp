@@ -3,6 +3,8 @@
 #include "ChildProcesses.h"
 #include "DeviceRootFixture.h"
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 namespace fv {
@@ -167,6 +169,37 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNothing) {
             ASSERT_TRUE(GetDword(LM, u"Shared\\Key", ValueName(child, i), read)) << child << " " << i;
             EXPECT_EQ(read, static_cast<std::uint32_t>(child * 1000 + i));
         }
+    }
+}
+
+TEST_F(RegistryTest, ADamagedRegistrySaysWhyAndNothingIsWrittenIntoIt) {
+    EXPECT_EQ(RegistryDamage(), ""); // none yet: a fresh device
+    ASSERT_TRUE(SetString(LM, u"Software\\A", u"Path", u"\\Storage Card"));
+    EXPECT_EQ(RegistryDamage(), "");
+
+    const struct {
+        std::string bytes;
+        std::string damage;
+    } cases[] = {
+        {"", "it is empty"},
+        {std::string(4096, '\x5a'), "file is not a database"},
+    };
+    const std::filesystem::path file = RegistryFile();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        for (const char* suffix : {"-wal", "-shm"})
+            std::filesystem::remove(file.string() + suffix);
+        WriteFileBytes(file, c.bytes);
+        // Empty for a while: no program is creating it.
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+
+        EXPECT_EQ(RegistryDamage(), c.damage);
+        bool created = false;
+        EXPECT_FALSE(OpenOrCreateKey(LM, u"Software\\A", created));
+        EXPECT_FALSE(SetString(LM, u"Software\\A", u"Path", u"\\Program Files"));
+        std::u16string value;
+        EXPECT_FALSE(GetString(LM, u"Software\\A", u"Path", value));
+        EXPECT_EQ(ReadFileBytes(file), c.bytes);
     }
 }
 

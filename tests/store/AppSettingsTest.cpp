@@ -42,7 +42,7 @@ class AppSettingsTest : public DeviceRootFixture {
 
 TEST_F(AppSettingsTest, WithoutSettingsFileTheDefaultsHold) {
     fv::AppSettings settings = Defaults();
-    fv::LoadSettings(settings);
+    EXPECT_EQ(fv::LoadSettings(settings), "");
     EXPECT_EQ(settings, Defaults());
     EXPECT_EQ(settings.layoutMode, 2);
     EXPECT_EQ(settings.textSize, 2); // Medium
@@ -129,20 +129,74 @@ TEST_F(AppSettingsTest, SavedFileReadsBackByteForByteWithAnEmptyPasswordField) {
         EXPECT_EQ(entry.path().filename(), "setting.conf"); // no temporary file left
 
     fv::AppSettings loaded = Defaults();
-    fv::LoadSettings(loaded);
+    EXPECT_EQ(fv::LoadSettings(loaded), "");
     EXPECT_EQ(loaded, settings);
     ASSERT_TRUE(fv::SaveSettings(loaded));
     EXPECT_EQ(ReadFileBytes(SettingsFile()), written);
 }
 
-TEST_F(AppSettingsTest, ShortFileOverwritesOnlyTheBytesItHas) {
-    WriteSettingsFile(std::string(200, '\xAB'));
+TEST_F(AppSettingsTest, ADamagedFileIsReportedLeavesTheDefaultsAndIsNeverSavedOver) {
+    fv::AppSettings stored = Defaults();
+    stored.useProxy = 1;
+    stored.proxyServer = u"proxy.example.net";
+    const std::string whole = AsString(fv::SerializeSettings(stored));
+    const auto changed = [&whole](std::size_t offset, std::string_view bytes) {
+        std::string file = whole;
+        file.replace(offset, bytes.size(), bytes);
+        return file;
+    };
+    std::string noise(fv::kSettingsSize, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 16);
+    }
+    const struct {
+        std::string file;
+        std::string damage;
+    } cases[] = {
+        {whole.substr(0, 200), "it is 200 bytes long, not 516"},
+        {whole + "x", "it is 517 bytes long, not 516"},
+        {"", "it is 0 bytes long, not 516"},
+        {changed(1, "\xC7"), "mark_read_delay holds -57, outside 0 to 99"},
+        {changed(232, "\x86"), "text_size holds 134, outside 0 to 4"},
+        {changed(0, "\x04"), "default_mode holds 4, outside 1 to 3"},
+        {changed(244, "\x02"), "use_proxy holds 2, outside 0 to 1"},
+        {changed(248, std::string("\0\0\0\0", 4)), "proxy_port holds 0, outside 1 to 65535"},
+        {changed(252, fv::Utf16ToBytes(std::u16string(50, u's'))), "proxy_server has no end"},
+        {changed(4, "\x02"), "the layout of mode 1 holds 2, outside 0 to 1"},
+        {changed(496, std::string("\xE9\x07\x0D\0", 4)), "next_update holds 13, outside 0 to 12"},
+        {noise, ""}, // some value out of its range
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        WriteSettingsFile(c.file);
+        fv::AppSettings settings = Defaults();
+        const std::string damage = fv::LoadSettings(settings);
+        if (c.damage.empty())
+            EXPECT_FALSE(damage.empty());
+        else
+            EXPECT_EQ(damage, c.damage);
+        EXPECT_EQ(fv::SettingsFileDamage(), damage);
+        EXPECT_EQ(settings, Defaults());
+        EXPECT_EQ(fv::ReadSettingsFile(), fv::AppSettings{});
+        EXPECT_FALSE(fv::SaveSettings(settings));
+        EXPECT_EQ(ReadFileBytes(SettingsFile()), c.file);
+    }
+
+    // What the program writes is whole: a time never set, a password left in the field by an old file.
+    fv::AppSettings old = stored;
+    old.proxyPassword = u"legacy";
+    old.lastRefresh = {2025, 12, 0, 31, 23, 59, 59, 999};
+    WriteSettingsFile(AsString(fv::SerializeSettings(old)));
     fv::AppSettings settings = Defaults();
-    fv::LoadSettings(settings);
-    const std::string loaded = AsString(fv::SerializeSettings(settings));
-    const std::string defaults = AsString(fv::SerializeSettings(Defaults()));
-    EXPECT_EQ(loaded.substr(0, 200), std::string(200, '\xAB'));
-    EXPECT_EQ(loaded.substr(200), defaults.substr(200));
+    EXPECT_EQ(fv::LoadSettings(settings), "");
+    EXPECT_EQ(settings, old);
+
+    fs::remove(SettingsFile());
+    fs::create_directory(SettingsFile());
+    EXPECT_EQ(fv::SettingsFileDamage(), "it cannot be read");
+    EXPECT_FALSE(fv::SaveSettings(Defaults()));
 }
 
 TEST_F(AppSettingsTest, PasswordInAnOldFileIsUsedAndMovesOutWithTheNextSave) {

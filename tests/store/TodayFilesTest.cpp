@@ -40,6 +40,37 @@ TEST_F(TodayFilesTest, ConfigDefaultsWhenMissingOrShortAndRoundTrips) {
     EXPECT_EQ(fv::LoadTodayConfig(), defaults);
 }
 
+TEST_F(TodayFilesTest, ADamagedConfigGivesTheDefaultsSaysWhyAndIsNeverSavedOver) {
+    const struct {
+        std::string file;
+        std::string damage;
+    } cases[] = {
+        {std::string("\x01\x01\x00\x01\x02\x01", 6), "it is 6 bytes long, not 7"},
+        {std::string("\x01\x01\x00\x01\x02\x01\x01\x00", 8), "it is 8 bytes long, not 7"},
+        {std::string("\x00\x01\x00\x01\x02\x01\x01", 7), "the line positions are not 0, 1 and 2"},
+        {std::string("\x00\x01\x01\x01\x07\x01\x01", 7), "the line positions are not 0, 1 and 2"},
+        {std::string("\x00\x02\x01\x01\x02\x01\x01", 7), "byte 1 holds 2, not 0 or 1"},
+        {std::string("\x00\x01\x01\x01\x02\x01\xFF", 7), "byte 6 holds 255, not 0 or 1"},
+    };
+    fv::TodayConfig chosen;
+    chosen.shown = {1, 1, 1};
+    std::filesystem::create_directories(installFile("today.conf").parent_path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        WriteFileBytes(installFile("today.conf"), c.file);
+        std::string damage;
+        EXPECT_EQ(fv::LoadTodayConfig(&damage), fv::TodayConfig{});
+        EXPECT_EQ(damage, c.damage);
+        EXPECT_FALSE(fv::SaveTodayConfig(chosen));
+        EXPECT_EQ(ReadFileBytes(installFile("today.conf")), c.file);
+    }
+    std::filesystem::remove(installFile("today.conf"));
+    std::string damage = "unset";
+    EXPECT_EQ(fv::LoadTodayConfig(&damage), fv::TodayConfig{});
+    EXPECT_EQ(damage, ""); // missing: the defaults, and nothing wrong
+    EXPECT_TRUE(fv::SaveTodayConfig(chosen));
+}
+
 TEST_F(TodayFilesTest, SwitchIsOffWithoutTheKeyAndAskingLeavesNoKey) {
     EXPECT_FALSE(fv::IsTodayItemEnabled());
     EXPECT_FALSE(fv::KeyExists(fv::RegistryRoot::LocalMachine, fv::kTodayItemKey));

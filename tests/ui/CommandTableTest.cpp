@@ -241,6 +241,26 @@ TEST_F(CommandTableTest, ADamagedObjectStoreIsNeverSavedOver) {
     EXPECT_EQ(ReadFileBytes(store), damaged);
 }
 
+TEST_F(CommandTableTest, ADamagedSettingsFileIsReportedOnceAndNeverSavedOver) {
+    const auto file = root() / "Program Files" / "Lumvaleworks" / "feedVolta" / "setting.conf";
+    std::filesystem::create_directories(file.parent_path());
+    const std::string damaged(200, '\x01');
+    WriteFileBytes(file, damaged);
+    open("qvga");
+    QTest::qWait(20);
+    ASSERT_EQ(shownMessages().size(), 1u);
+    EXPECT_TRUE(QString::fromStdU16String(shownMessages()[0])
+                    .startsWith(QStringLiteral("The settings file ") + QString::fromStdString(file.string()) +
+                                QStringLiteral(" is damaged (it is 200 bytes long, not 516)")));
+    EXPECT_EQ(window().settings().textSize, 2); // the defaults
+    // The commands that write setting.conf at once, and the shut-down, leave it as it is, silently.
+    run(TextLargest);
+    run(SortByName);
+    run(Exit);
+    EXPECT_EQ(ReadFileBytes(file), damaged);
+    EXPECT_EQ(shownMessages().size(), 1u);
+}
+
 TEST(LaunchWordTest, WordsAreComparedWhole) {
     using fv::ui::LaunchWord;
     const std::pair<const char*, LaunchWord> words[] = {
