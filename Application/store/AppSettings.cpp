@@ -3,13 +3,13 @@
 #include "ChannelRecords.h"
 #include "DeviceRoot.h"
 #include "StorageLocation.h"
+#include "WholeFileRead.h"
 #include "WholeFileWrite.h"
 #include "bytes/LittleEndian.h"
 #include "protect/DataProtection.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -195,28 +195,6 @@ bool TextTerminated(std::string_view bytes, std::size_t offset, std::size_t capa
     return false;
 }
 
-enum class SettingsFileState { Missing, Unreadable, Read };
-
-// setting.conf's bytes, at most one more than a record so that a longer file shows.
-SettingsFileState ReadSettingsBytes(std::string& bytes) {
-    const std::filesystem::path path = SettingsFilePath();
-    std::error_code error;
-    if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found)
-        return SettingsFileState::Missing;
-    // Only a file is opened: a pipe of that name would block the reader for good.
-    if (!std::filesystem::is_regular_file(path, error))
-        return SettingsFileState::Unreadable;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return SettingsFileState::Unreadable;
-    bytes.assign(kSettingsSize + 1, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (file.bad())
-        return SettingsFileState::Unreadable;
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    return SettingsFileState::Read;
-}
-
 } // namespace
 
 std::filesystem::path SettingsFilePath() {
@@ -331,12 +309,12 @@ std::string SettingsDamage(std::string_view bytes) {
 
 std::string SettingsFileDamage() {
     std::string bytes;
-    switch (ReadSettingsBytes(bytes)) {
-    case SettingsFileState::Missing:
+    switch (ReadWholeFile(SettingsFilePath(), kSettingsSize + 1, bytes)) {
+    case WholeFileRead::Missing:
         return {};
-    case SettingsFileState::Unreadable:
+    case WholeFileRead::Unreadable:
         return "it cannot be read";
-    case SettingsFileState::Read:
+    case WholeFileRead::Read:
         return SettingsDamage(bytes);
     }
     return {};
@@ -344,11 +322,11 @@ std::string SettingsFileDamage() {
 
 std::string LoadSettings(AppSettings& settings) {
     std::string bytes;
-    const SettingsFileState state = ReadSettingsBytes(bytes);
-    const std::string damage = state == SettingsFileState::Unreadable ? "it cannot be read"
-                               : state == SettingsFileState::Read     ? SettingsDamage(bytes)
-                                                                      : std::string();
-    if (state == SettingsFileState::Read && damage.empty()) {
+    const WholeFileRead read = ReadWholeFile(SettingsFilePath(), kSettingsSize + 1, bytes);
+    const std::string damage = read == WholeFileRead::Unreadable ? "it cannot be read"
+                               : read == WholeFileRead::Read     ? SettingsDamage(bytes)
+                                                                 : std::string();
+    if (read == WholeFileRead::Read && damage.empty()) {
         std::array<std::uint8_t, kSettingsSize> record{};
         std::memcpy(record.data(), bytes.data(), kSettingsSize);
         settings = DeserializeSettings(record);
@@ -364,7 +342,8 @@ std::string LoadSettings(AppSettings& settings) {
 AppSettings ReadSettingsFile() {
     std::string bytes;
     std::array<std::uint8_t, kSettingsSize> record{};
-    if (ReadSettingsBytes(bytes) == SettingsFileState::Read && SettingsDamage(bytes).empty())
+    if (ReadWholeFile(SettingsFilePath(), kSettingsSize + 1, bytes) == WholeFileRead::Read &&
+        SettingsDamage(bytes).empty())
         std::memcpy(record.data(), bytes.data(), kSettingsSize);
     AppSettings settings = DeserializeSettings(record);
     settings.proxyPassword.clear();

@@ -2,37 +2,12 @@
 
 #include "DeviceRoot.h"
 #include "StorageLocation.h"
+#include "WholeFileRead.h"
 #include "WholeFileWrite.h"
 
-#include <fstream>
 #include <string>
 
 namespace fv {
-namespace {
-
-// today.conf's bytes, at most one more than a record so that a longer file shows. False when the file
-// is missing; a file that cannot be read gives damage.
-bool ReadTodayConfigBytes(std::string& bytes, std::string& damage) {
-    const std::filesystem::path path = TodayConfigPath();
-    std::error_code error;
-    if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found)
-        return false;
-    // Only a file is opened: a pipe of that name would block the reader for good.
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(path, error))
-        file.open(path, std::ios::binary);
-    if (!file) {
-        damage = "it cannot be read";
-        return true;
-    }
-    bytes.assign(kTodayConfigSize + 1, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    damage = file.bad() ? "it cannot be read" : TodayConfigDamage(bytes);
-    return true;
-}
-
-} // namespace
 
 std::filesystem::path TodayConfigPath() {
     return ToHostPath(GetInstallDir() + u"\\" + std::u16string(kTodayConfigFileName));
@@ -58,11 +33,13 @@ std::string TodayConfigDamage(std::string_view bytes) {
 
 TodayConfig LoadTodayConfig(std::string* damage) {
     std::string bytes;
-    std::string problem;
-    const bool found = ReadTodayConfigBytes(bytes, problem);
+    const WholeFileRead read = ReadWholeFile(TodayConfigPath(), kTodayConfigSize + 1, bytes);
+    const std::string problem = read == WholeFileRead::Unreadable ? "it cannot be read"
+                                : read == WholeFileRead::Read     ? TodayConfigDamage(bytes)
+                                                                  : std::string();
     if (damage != nullptr)
         *damage = problem;
-    if (!found || !problem.empty())
+    if (read != WholeFileRead::Read || !problem.empty())
         return TodayConfig{};
     TodayConfig config;
     for (std::size_t line = 0; line < 3; ++line) {
