@@ -5,8 +5,10 @@
 #             sample feeds and the real-world documents in ../shared/corpus when that folder exists,
 #             then over a few thousand mutated inputs;
 #   bench     Release build of the reading benchmark in build/ and a tiny run of it (figures only).
-# One more stage runs only when named: release, the Release build in build/ and every test. The tests
-# run once by default, in the sanitizer build, which is optimised as a release is.
+# Two more stages run only when named: release, the Release build in build/ and every test; package, the
+# Debian package (cpack -G DEB) from a hardened Release build in build-package/, checked by
+# scripts/check-package.sh. The tests run once by default, in the sanitizer build, which is optimised as
+# a release is.
 # Before the stages, a check that no Qt header is included below the window's folders (Platform/ but its
 # programs, the store, feed and network code, the command line).
 # With no argument the first three run; name stages to run only those (scripts/test.sh release fuzz).
@@ -67,6 +69,23 @@ stage_bench() {
     cmake -S . -B "$build" "${build_options[@]}" -DCMAKE_BUILD_TYPE=Release
     cmake --build "$build" -j "$jobs" --target fv_reading_bench
     "$build/bench/fv_reading_bench" --items 2000 --runs 1
+}
+
+stage_package() {
+    echo "== Debian package and its checks"
+    scripts/ensure-packages.sh scripts/package-debian-packages.txt
+    # Debian's hardening flags, as a package built by Debian's own tools gets them (the programs are
+    # stripped into the package, so no debugging data is compiled).
+    local flags=(env DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP=-g dpkg-buildflags --get)
+    cmake -S . -B "$build-package" "${build_options[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+        -DFEEDVOLTA_TESTS=OFF -DFEEDVOLTA_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS="$("${flags[@]}" CPPFLAGS) $("${flags[@]}" CXXFLAGS)" \
+        -DCMAKE_EXE_LINKER_FLAGS="$("${flags[@]}" LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$("${flags[@]}" LDFLAGS)" \
+        -DCMAKE_SHARED_LINKER_FLAGS="$("${flags[@]}" LDFLAGS)"
+    cmake --build "$build-package" -j "$jobs"
+    rm -f "$build-package"/*.deb
+    (cd "$build-package" && cpack -G DEB)
+    scripts/check-package.sh "$build-package"/*.deb
 }
 
 stage_sanitize() {
@@ -160,8 +179,9 @@ for stage in "${stages[@]}"; do
     sanitize) stage_sanitize ;;
     fuzz) stage_fuzz ;;
     bench) stage_bench ;;
+    package) stage_package ;;
     *)
-        echo "unknown stage: $stage (sanitize, fuzz, bench, release)" >&2
+        echo "unknown stage: $stage (sanitize, fuzz, bench, release, package)" >&2
         exit 2
         ;;
     esac

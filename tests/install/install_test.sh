@@ -21,7 +21,9 @@ fail() {
 for file in bin/feedVolta bin/feedVoltaCli bin/feedVoltaAutoUpd bin/feedVoltaNotify bin/feedVoltaTodayHost \
     share/applications/feedVolta.desktop share/applications/feedVoltaTodayHost.desktop \
     share/icons/hicolor/scalable/apps/feedVolta.svg share/feedVolta/channels.opml share/feedVolta/feedVolta.htm \
-    lib/systemd/user/feedVoltaNotify.service; do
+    lib/systemd/user/feedVoltaNotify.service share/metainfo/com.lumvaleworks.feedvolta.metainfo.xml \
+    share/bash-completion/completions/feedVoltaCli share/man/man1/feedVolta.1.gz share/man/man1/feedVoltaCli.1.gz \
+    share/man/man1/feedVoltaNotify.1.gz; do
     [[ -e "$prefix/$file" ]] || fail "$file is not installed"
 done
 plugin="$(find "$prefix/lib" -name libfeedVoltaToday.so -path '*/feedVolta/*')"
