@@ -35,23 +35,25 @@ grep -qE '^/usr/lib/([^/]+/)?feedVolta/libfeedVoltaToday\.so$' "$work/contents" 
 
 # The control fields: the dependencies come from the libraries the programs link.
 depends="$(dpkg-deb --field "$deb" Depends)"
+# The names alone, one a line: "libc6 (>= 2.34), libcurl4 (>= 7.83.0)" gives libc6 and libcurl4.
+sed -e 's/ *([^)]*)//g' -e 's/, */\n/g' <<<"$depends" >"$work/depends"
 for library in libc6 libstdc++6 libqt6widgets6 libqt6dbus6 libqt6network6 libqt6svg6 libcurl4 libsqlite3-0 \
     libsodium23; do
-    [[ "$depends" =~ (^|[ ,])$library([ ,]|$) ]] || fail "Depends lacks $library: $depends"
+    grep -qxF "$library" "$work/depends" || fail "Depends lacks $library: $depends"
 done
 version="$(dpkg-deb --field "$deb" Version)"
 echo "package: $(basename "$deb"), version $version, $(wc -l <"$work/contents") entries"
 echo "package: Depends: $depends"
 
 # Debian's checker: every tag is shown, an error fails the check.
-lintian --fail-on error --display-info --no-tag-display-limit "$deb" || fail "lintian found errors"
+lintian --fail-on error --display-info --tag-display-limit 0 "$deb" || fail "lintian found errors"
 
 dpkg-deb -x "$deb" "$work/root"
 root="$work/root"
 grep -qx "ExecStart=/usr/bin/feedVoltaNotify run" "$root/usr/lib/systemd/user/feedVoltaNotify.service" ||
     fail "the systemd unit does not start /usr/bin/feedVoltaNotify"
-appstreamcli validate --no-net --explain "$root/usr/share/metainfo/com.lumvaleworks.feedvolta.metainfo.xml" ||
-    fail "the AppStream metainfo is not valid"
+# The metainfo, and the desktop entry it names as launchable, as software centres read the tree.
+appstreamcli validate-tree --no-net --explain "$root" || fail "the AppStream metainfo is not valid"
 desktop-file-validate "$root/usr/share/applications/"*.desktop || fail "a desktop entry is not valid"
 for page in "$root/usr/share/man/man1/"*.1.gz; do
     # groff's warnings (a bad macro, a line that cannot be set) are on stderr.
@@ -61,12 +63,13 @@ done
 bash -n "$root/usr/share/bash-completion/completions/feedVoltaCli" || fail "the bash completion does not parse"
 
 # The packaged programs, run from the extracted copy with the system's libraries: each tells its
-# version, which is the package's, and its usage.
-export QT_QPA_PLATFORM=offscreen FEEDVOLTA_DEVICE_ROOT="$work/device"
+# version, which is the package's, and its usage, and ends at once (a window that opened instead is ended).
+export QT_QPA_PLATFORM=offscreen FEEDVOLTA_DEVICE_ROOT="$work/device" XDG_RUNTIME_DIR="$work"
 for program in feedVolta feedVoltaCli feedVoltaAutoUpd feedVoltaNotify feedVoltaTodayHost; do
-    answer="$("$root/usr/bin/$program" --version)" || fail "$program --version failed"
+    answer="$(timeout 30 "$root/usr/bin/$program" --version)" || fail "$program --version failed"
     [[ "$answer" == "$program $version" ]] || fail "$program --version says '$answer', the package is $version"
-    "$root/usr/bin/$program" --help | grep -q "$program" || fail "$program --help does not show its usage"
+    timeout 30 "$root/usr/bin/$program" --help >"$work/usage" || fail "$program --help failed"
+    grep -q "$program" "$work/usage" || fail "$program --help does not show its usage"
 done
 [[ ! -e "$FEEDVOLTA_DEVICE_ROOT" ]] || fail "--version or --help touched the device root"
 echo "package: $(basename "$deb"): ok"
