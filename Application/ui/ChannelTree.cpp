@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <unordered_map>
 
 namespace fv::ui {
 namespace {
@@ -120,9 +121,10 @@ ChannelTree::ChannelTree(ChannelCatalogue& catalogue, AppSettings& settings, con
     connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
         // Left without a change: the label is cut again.
         if (editing_ != nullptr) {
-            editing_->setFlags(editing_->flags() & ~Qt::ItemIsEditable);
+            QTreeWidgetItem* node = editing_;
+            node->setFlags(node->flags() & ~Qt::ItemIsEditable);
             editing_ = nullptr;
-            fitLabels();
+            fitNode(node);
         }
     });
     tapAndHold_ = new TapAndHold(*viewport());
@@ -232,23 +234,53 @@ const QIcon& ChannelTree::iconOf(const QTreeWidgetItem* node) const {
 void ChannelTree::refreshLabels(bool deselect) {
     const QSignalBlocker blocker(this);
     {
+        // One walk in step with the tree's order: asking each node for its channel costs a search of the
+        // list per node, which a catalogue of thousands of channels feels.
         CatalogueLock lock(catalogue_.structureLock);
+        const std::vector<int> channels = channelsInTreeOrder();
+        std::size_t next = 0;
         for (QTreeWidgetItemIterator it(this); *it; ++it) {
             QTreeWidgetItem* node = *it;
             if (isGroupNode(node)) {
                 const int position = indexOfTopLevelItem(node);
                 if (position >= 0 && position < GroupCount(catalogue_))
                     node->setData(0, kFullNameRole, ToQString(catalogue_.groups[position].name));
+                if (node != editing_)
+                    labelNode(node, true, false);
                 continue;
             }
-            const int index = channelOf(node);
-            if (index >= 0)
-                node->setData(0, kFullNameRole, ToQString(catalogue_.channels[index].title));
+            if (next >= channels.size())
+                break;
+            const ChannelRecord& channel = catalogue_.channels[channels[next++]];
+            node->setData(0, kFullNameRole, ToQString(channel.title));
+            if (node != editing_)
+                labelNode(node, false, !channel.allRead);
         }
     }
-    fitLabels();
     if (deselect)
         clearSelection();
+}
+
+std::vector<int> ChannelTree::channelsInTreeOrder() const {
+    // The tree shows each group's channels in list order, then the channels of no group; channels of a
+    // group that does not exist have no node.
+    std::unordered_map<std::int32_t, std::size_t> groupPositions;
+    for (std::size_t position = 0; position < catalogue_.groups.size(); ++position)
+        groupPositions.emplace(catalogue_.groups[position].id, position);
+    std::vector<std::vector<int>> byGroup(catalogue_.groups.size() + 1);
+    for (std::size_t index = 0; index < catalogue_.channels.size(); ++index) {
+        const std::int32_t groupId = catalogue_.channels[index].groupId;
+        const auto found = groupPositions.find(groupId);
+        if (groupId == 0)
+            byGroup.back().push_back(static_cast<int>(index));
+        else if (found != groupPositions.end())
+            byGroup[found->second].push_back(static_cast<int>(index));
+    }
+    std::vector<int> order;
+    order.reserve(catalogue_.channels.size());
+    for (const std::vector<int>& group : byGroup)
+        order.insert(order.end(), group.begin(), group.end());
+    return order;
 }
 
 int ChannelTree::labelWidth(bool inGroup) const {
@@ -285,11 +317,10 @@ void ChannelTree::labelNode(QTreeWidgetItem* node, bool group, bool unread) {
                          : QStringLiteral("read"));
 }
 
-void ChannelTree::fitLabels() {
-    const QSignalBlocker blocker(this);
+void ChannelTree::forgetLabels() {
     for (QTreeWidgetItemIterator it(this); *it; ++it)
-        if (*it != editing_)
-            fitNode(*it);
+        static_cast<TreeNode*>(*it)->forgetLabel();
+    viewport()->update();
 }
 
 void ChannelTree::updateChannelNode(int index, bool afterRefresh) {
@@ -470,7 +501,7 @@ void ChannelTree::resizeEvent(QResizeEvent* event) {
     QTreeWidget::resizeEvent(event);
     // Labels are cut to the width: a change of height keeps them.
     if (event->size().width() != event->oldSize().width())
-        fitLabels();
+        forgetLabels();
 }
 
 void ChannelTree::openMenu(QPoint point) {
@@ -599,7 +630,7 @@ void ChannelTree::labelEdited(QTreeWidgetItem* node) {
         node->setFlags(node->flags() & ~Qt::ItemIsEditable);
     }
     if (text.isEmpty()) {
-        fitLabels();
+        fitNode(node);
         return;
     }
     const std::u16string name = text.toStdU16String();

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace fv {
 struct AppSettings;
@@ -56,7 +57,8 @@ class ChannelTree : public QTreeWidget {
     void rebuildIcons();
     // Labels and bold state from the catalogue again; with deselect, no node stays selected.
     void refreshLabels(bool deselect = false);
-    void fitLabels();
+    // The tree's width changed: every label is cut again when next shown.
+    void forgetLabels();
 
     void setDropDown(bool on);
     bool dropDown() const { return dropDown_; }
@@ -125,6 +127,8 @@ class ChannelTree : public QTreeWidget {
     std::int32_t groupIdOf(const QTreeWidgetItem* node) const;
     int labelWidth(bool inGroup) const;
     void fitNode(QTreeWidgetItem* node);
+    // The catalogue index of each channel node, in the order the tree's walk meets them.
+    std::vector<int> channelsInTreeOrder() const;
     void labelNode(QTreeWidgetItem* node, bool group, bool unread);
     void selectNode(QTreeWidgetItem* node, bool quiet);
     void selectGroup(int position);

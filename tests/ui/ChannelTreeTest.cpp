@@ -102,6 +102,41 @@ TEST_F(ChannelTreeTest, LabelsAreCutToTheTreeAndShownWholeWhileEdited) {
     EXPECT_EQ(node->text(0), QString::fromStdU16String(longTitle));
 }
 
+TEST_F(ChannelTreeTest, RefreshedLabelsFollowEachChannelWhereverTheListKeepsIt) {
+    // The list mixes the groups' channels and holds a channel of a group that no longer exists (it has
+    // no node): every node must still get its own channel's name and bold state.
+    std::swap(catalogue.channels[0], catalogue.channels[3]);
+    ChannelRecord stray = catalogue.channels[1];
+    stray.groupId = 999;
+    stray.title = u"stray";
+    catalogue.channels.insert(catalogue.channels.begin() + 2, stray);
+    tree->rebuild();
+    for (std::size_t k = 0; k < catalogue.channels.size(); ++k) {
+        catalogue.channels[k].title = u"new " + catalogue.channels[k].title;
+        catalogue.channels[k].allRead = k % 2 == 0;
+    }
+    tree->refreshLabels();
+    EXPECT_EQ(shape(), (std::vector<std::string>{"[G1]", "  new a2", "  new a1", "[G2]", "  new b1", "new r1",
+                                                 "new r2"}));
+    for (int k = 0; k < static_cast<int>(catalogue.channels.size()); ++k) {
+        QTreeWidgetItem* node = tree->nodeOfChannel(k);
+        if (k == 2) // the stray channel
+            continue;
+        ASSERT_NE(node, nullptr) << k;
+        EXPECT_EQ(tree->fullName(node), QString::fromStdU16String(catalogue.channels[k].title)) << k;
+        EXPECT_EQ(node->font(0).bold(), k % 2 != 0) << k;
+    }
+}
+
+TEST_F(ChannelTreeTest, ANarrowerTreeCutsItsLabelsAgain) {
+    catalogue.channels[3].title = u"A title that fits the tree";
+    tree->refreshLabels();
+    QTreeWidgetItem* node = tree->nodeOfChannel(3);
+    ASSERT_FALSE(node->text(0).endsWith(QStringLiteral("...")));
+    tree->resize(100, 300);
+    EXPECT_TRUE(node->text(0).endsWith(QStringLiteral("...")));
+}
+
 TEST_F(ChannelTreeTest, RenamingAChannelKeepsItsTitleAndInTheNameOrderMovesItsNode) {
     selectChannel(u"r1");
     tree->runCommand(ChannelTree::kEdit);
