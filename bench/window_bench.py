@@ -275,7 +275,7 @@ class Program:
     def environment(self, profile):
         return {}
 
-    def start(self, profile):
+    def full_environment(self, profile):
         environment = {key: value for key, value in os.environ.items() if key != "DBUS_SESSION_BUS_ADDRESS"}
         # The web views of the other two refuse to run as root inside their sandbox; settings in a file
         # rather than in dconf, as for every program alike.
@@ -284,8 +284,11 @@ class Program:
                            XDG_CONFIG_HOME=str(profile / "home/config"), XDG_DATA_HOME=str(profile / "home/data"),
                            XDG_CACHE_HOME=str(profile / "home/cache"))
         environment.update(self.environment(profile))
+        return environment
+
+    def start(self, profile):
         (profile / "home").mkdir(parents=True, exist_ok=True)
-        return subprocess.Popen(["dbus-run-session", "--", *self.command(profile)], env=environment,
+        return subprocess.Popen(["dbus-run-session", "--", *self.command(profile)], env=self.full_environment(profile),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stored_items(self, profile):
@@ -311,11 +314,12 @@ class FeedVolta(Program):
 
     def subscribe(self, profile, opml):
         self.run_cli(profile, "import", opml)
+        # Its stored items are counted as unread ones: the shown item must not be marked read meanwhile.
+        self.run_cli(profile, "set", "mark_read_enabled", "0")
 
     def begin_refresh(self, profile, session):
         # A second start hands its word to the open window, which refreshes every channel.
-        environment = dict(os.environ, **self.environment(profile))
-        subprocess.run([self.window_path, "Basic Refresh"], env=environment, stdout=subprocess.DEVNULL,
+        subprocess.run([self.window_path, "Basic Refresh"], env=self.full_environment(profile), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=60)
 
     def stored_items(self, profile):
