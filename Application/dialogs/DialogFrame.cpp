@@ -1,6 +1,7 @@
 #include "DialogFrame.h"
 
 #include "HelpWindow.h"
+#include "ScreenMessageBox.h"
 #include "time/LocaleFormat.h"
 
 #include <QAbstractButton>
@@ -65,15 +66,13 @@ void DialogFrame::showHelp() {
 
 QMessageBox::StandardButton DialogFrame::message(QMessageBox::Icon icon, const QString& text,
                                                  QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, QStringLiteral("feedVolta"), text, buttons, this);
-    box.setAccessibleName(text);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return ScreenMessageBox::Show(this, icon, QStringLiteral("feedVolta"), text, buttons);
 }
 
-void DialogFrame::waitFor(const std::function<bool()>& done) {
+void DialogFrame::waitFor(const std::function<bool()>& done, QEventLoop::ProcessEventsFlags events) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     while (!done())
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        QApplication::processEvents(events, 50);
     QApplication::restoreOverrideCursor();
 }
 

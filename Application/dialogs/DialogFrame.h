@@ -4,6 +4,7 @@
 #include "time/SystemTime.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QFont>
 #include <QMessageBox>
 #include <QString>
@@ -39,7 +40,16 @@ class DialogFrame : public QDialog {
     template <typename Work>
     auto whileResponsive(Work work) {
         auto result = std::async(std::launch::async, std::move(work));
-        waitFor([&result] { return result.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready; });
+        waitFor([&result] { return result.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready; },
+                QEventLoop::ExcludeUserInputEvents);
+        return result.get();
+    }
+    // The same, but the user may go on using the controls left enabled (a button that stops the work).
+    template <typename Work>
+    auto whileStoppable(Work work) {
+        auto result = std::async(std::launch::async, std::move(work));
+        waitFor([&result] { return result.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready; },
+                QEventLoop::AllEvents);
         return result.get();
     }
 
@@ -80,7 +90,7 @@ class DialogFrame : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void waitFor(const std::function<bool()>& done);
+    void waitFor(const std::function<bool()>& done, QEventLoop::ProcessEventsFlags events);
 
     DisplayMetrics metrics_;
     QFont font_;

@@ -26,10 +26,17 @@ constexpr std::size_t kPageReadLimit = 1 << 20;
 // Merges the items the refresh of the new channel brings, as the window does after its own runs.
 class NewChannelReceiver : public MergingRefreshReceiver {
   public:
-    using MergingRefreshReceiver::MergingRefreshReceiver;
+    NewChannelReceiver(ChannelCatalogue& catalogue, ChannelTest* test)
+        : MergingRefreshReceiver(catalogue), test_(test) {}
     std::int32_t sendCommand(std::uint16_t, std::int32_t) override { return 0; }
-    // The wizard asks the user whether to keep a channel whose refresh failed.
-    void channelFailed(std::int32_t, std::u16string_view) override {}
+    // The wizard asks the user whether to keep a channel whose refresh failed, saying why.
+    void channelFailed(std::int32_t, std::u16string_view reason) override {
+        if (test_ != nullptr && test_->failure.empty() && reason != kNotAFeedReason)
+            test_->failure = reason;
+    }
+
+  private:
+    ChannelTest* test_;
 };
 
 // A folder of its own for the page: the feed readers write what they read beside the document.
@@ -56,13 +63,15 @@ std::string ReadStart(const std::filesystem::path& path) {
 
 } // namespace
 
-std::u16string FeedAddressFor(ChannelCatalogue& catalogue, std::u16string_view address) {
+std::u16string FeedAddressFor(ChannelCatalogue& catalogue, std::u16string_view address,
+                              const std::atomic<bool>* cancel) {
     std::optional<ProxyConfig> proxy;
     {
         CatalogueLock lock(catalogue.structureLock);
         proxy = ProxyFromSettings(catalogue.settings);
     }
     HttpFetcher fetcher(std::move(proxy));
+    fetcher.setCancelFlag(cancel);
     const std::filesystem::path folder = ScratchFolder();
     const std::filesystem::path page = folder / "page.xml";
     std::u16string result(address);
@@ -79,14 +88,14 @@ std::u16string FeedAddressFor(ChannelCatalogue& catalogue, std::u16string_view a
 }
 
 int AddRefreshedChannel(ChannelCatalogue& catalogue, std::u16string_view address, std::int32_t groupId,
-                        std::int32_t& index) {
+                        std::int32_t& index, ChannelTest* test) {
     {
         CatalogueLock lock(catalogue.structureLock);
         AddChannel(catalogue, address, groupId, {});
         index = CurrentIndexOfCustom(catalogue, ChannelCount(catalogue) - 1);
         catalogue.refreshRequest = {index, false, false};
     }
-    NewChannelReceiver receiver(catalogue);
+    NewChannelReceiver receiver(catalogue, test);
     const RefreshResult result = refreshChannels(catalogue, receiver, nullptr, RefreshPurpose::NewChannel);
     catalogue.backgroundMerges.waitForAll();
     CatalogueLock lock(catalogue.structureLock);

@@ -5,6 +5,7 @@
 #include "EditFieldMenu.h"
 #include "NewChannelAdding.h"
 #include "SearchAddress.h"
+#include "net/RefreshRun.h"
 #include "store/AddressField.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueChannels.h"
@@ -12,10 +13,12 @@
 #include "store/StorageLocation.h"
 #include "store/WholeFileWrite.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -36,6 +39,21 @@ namespace {
 constexpr int kKeywordLength = 50;
 
 const QColor kValidColour(0, 0, 156);
+const QString kTestingText = QStringLiteral("Testing the channel...");
+const QString kValidText = QStringLiteral("Valid Channel");
+const QString kAddAnywayQuestion = QStringLiteral("Error in file struct. Add channel?");
+
+// A reason as a sentence of its own: a capital first letter and a full stop.
+QString AsSentence(const std::u16string& reason) {
+    QString sentence = QString::fromStdU16String(reason).trimmed();
+    if (sentence.isEmpty())
+        return sentence;
+    sentence[0] = sentence[0].toUpper();
+    if (!sentence.endsWith(QLatin1Char('.')) && !sentence.endsWith(QLatin1Char('!')) &&
+        !sentence.endsWith(QLatin1Char('?')))
+        sentence += QLatin1Char('.');
+    return sentence;
+}
 
 // The device path of the list of known channels in the installation folder, where the program puts its
 // own copy when there is none (the user may replace it with a list of their own).
@@ -85,6 +103,13 @@ NewChannelWizard::NewChannelWizard(QWidget* owner, ChannelCatalogue& catalogue, 
     address_->setText(QString::fromStdU16String(
         AddressFromClipboard(QGuiApplication::clipboard()->text().toStdU16String())));
     test_ = button(QStringLiteral("Test"), 0, 150, 55);
+    status_ = new QLabel(this);
+    status_->setAccessibleName(QStringLiteral("Channel test"));
+    status_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    status_->setGeometry(0, S(110), width(), S(20));
+    status_->hide();
+    cancelling_.setInterval(50);
+    connect(&cancelling_, &QTimer::timeout, this, [] { cancelCurrentRun(); });
 
     keyword_ = new QLineEdit(this);
     keyword_->setAccessibleName(QStringLiteral("Enter a keyword or phrase:"));
@@ -105,7 +130,12 @@ NewChannelWizard::NewChannelWizard(QWidget* owner, ChannelCatalogue& catalogue, 
         if (page_ != 0)
             showPage(0);
     });
-    connect(cancel_, &QPushButton::clicked, this, [this] { done(0); });
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (testing())
+            stopTest();
+        else
+            done(0);
+    });
     connect(test_, &QPushButton::clicked, this, [this] { testAddress(); });
     showPage(0);
 }
@@ -119,6 +149,7 @@ void NewChannelWizard::showPage(int page) {
         choice->setVisible(page == 0);
     address_->setVisible(page == 1);
     test_->setVisible(page == 1);
+    status_->setVisible(page == 1 && !status_->text().isEmpty());
     keyword_->setVisible(page == 2);
     services_->setVisible(page == 2);
     if (page == 0) {
@@ -142,6 +173,7 @@ void NewChannelWizard::layOut() {
     back_->move(width - S(125), height);
     next_->move(width - S(65), height);
     address_->resize(width - S(35), S(20));
+    status_->resize(width, S(20));
     // The choices take the width there is.
     for (QRadioButton* choice : choices_)
         choice->resize(std::max(S(220), width - S(20)), S(18));
@@ -155,14 +187,6 @@ void NewChannelWizard::paintContent(QPainter& painter) {
         break;
     case 1:
         drawLabel(painter, S(10), S(30), QStringLiteral("Enter the URL for the new Channel:"));
-        if (!test_->isEnabled()) {
-            QFont bold = controlFont();
-            bold.setBold(true);
-            painter.setFont(bold);
-            painter.setPen(kValidColour);
-            painter.drawText(QRect(0, S(110), width(), S(20)), Qt::AlignHCenter | Qt::AlignTop,
-                             QStringLiteral("Valid Channel"));
-        }
         break;
     case 2:
         drawLabel(painter, S(10), S(30), QStringLiteral("Enter a keyword or phrase:"));
@@ -212,7 +236,7 @@ bool NewChannelWizard::testAddress() {
     back_->setEnabled(false);
     test_->setEnabled(false);
     cancel_->setEnabled(false);
-    update();
+    showStatus(kValidText, true);
     return true;
 }
 
@@ -222,12 +246,28 @@ bool NewChannelWizard::addChannel(const std::u16string& typed, bool refreshNow) 
                                           .arg(QString::fromStdString(AddressTooLongText(typed.size()))));
         return false;
     }
-    setEnabled(false);
+    ChannelTest test;
+    if (refreshNow)
+        beginTest(test);
+    else
+        setEnabled(false);
+    const auto endWork = [this, refreshNow] {
+        if (refreshNow)
+            endTest();
+        else
+            setEnabled(true);
+    };
     // A web page that names its feed stands for that feed.
-    std::u16string address = whileResponsive([this, typed] { return FeedAddressFor(catalogue_, typed); });
+    std::u16string address =
+        refreshNow ? whileStoppable([this, typed, &test] { return FeedAddressFor(catalogue_, typed, &test.cancel); })
+                   : whileResponsive([this, typed] { return FeedAddressFor(catalogue_, typed); });
+    if (test.cancel) {
+        endWork();
+        return false;
+    }
     if (address != typed) {
         if (!AddressFitsRecord(address)) {
-            setEnabled(true);
+            endWork();
             message(QMessageBox::Warning,
                     QStringLiteral("The feed this page names cannot be subscribed: %1.")
                         .arg(QString::fromStdString(AddressTooLongText(address.size()))));
@@ -235,35 +275,93 @@ bool NewChannelWizard::addChannel(const std::u16string& typed, bool refreshNow) 
         }
         address_->setText(QString::fromStdU16String(address));
         if (ChannelIndexOfAddress(catalogue_, address) >= 0) {
-            setEnabled(true);
+            endWork();
             return true;
         }
     }
     if (!refreshNow) {
         AddChannel(catalogue_, address, groupId_, {});
-        setEnabled(true);
+        endWork();
         return true;
     }
     std::int32_t index = -1;
-    const int result = whileResponsive(
-        [this, address, &index] { return AddRefreshedChannel(catalogue_, address, groupId_, index); });
-    setEnabled(true);
+    const int result = whileStoppable([this, address, &index, &test] {
+        return test.cancel ? -1 : AddRefreshedChannel(catalogue_, address, groupId_, index, &test);
+    });
+    endWork();
+    if (test.cancel) {
+        if (index >= 0)
+            removeChannel(index);
+        return false;
+    }
     if (result == 0)
         return true;
+    // A document that came but is no feed is the question's own case; any other failure is named first.
+    QString question = kAddAnywayQuestion;
+    if (!test.failure.empty())
+        question = AsSentence(test.failure) + QStringLiteral("\n\n") + question;
     const QMessageBox::StandardButton answer =
-        message(QMessageBox::Warning, QStringLiteral("Error in file struct. Add channel?"),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        message(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes) {
         done(1);
         return true;
     }
-    // The run stored the channel: it goes from the store too, not only from memory.
-    DeleteChannel(catalogue_, kChannelIndexGiven, index);
-    SaveChannels(catalogue_);
+    removeChannel(index);
     return false;
 }
 
+void NewChannelWizard::beginTest(ChannelTest& test) {
+    runningTest_ = &test;
+    for (QWidget* control : std::initializer_list<QWidget*>{address_, test_, back_, next_})
+        control->setEnabled(false);
+    cancel_->setEnabled(true);
+    showStatus(kTestingText, false);
+}
+
+void NewChannelWizard::endTest() {
+    runningTest_ = nullptr;
+    cancelling_.stop();
+    for (QWidget* control : std::initializer_list<QWidget*>{address_, test_, back_, next_})
+        control->setEnabled(true);
+    showStatus(QString(), false);
+}
+
+void NewChannelWizard::stopTest() {
+    runningTest_->cancel = true;
+    // The run may not have begun yet, or may clear its cancel byte as it begins: it is told until the
+    // test has ended.
+    cancelCurrentRun();
+    cancelling_.start();
+}
+
+void NewChannelWizard::removeChannel(std::int32_t index) {
+    // The run stored the channel: it goes from the store too, not only from memory.
+    DeleteChannel(catalogue_, kChannelIndexGiven, index);
+    SaveChannels(catalogue_);
+}
+
+void NewChannelWizard::showStatus(const QString& status, bool valid) {
+    QFont font = controlFont();
+    font.setBold(valid);
+    status_->setFont(font);
+    QPalette palette = status_->palette();
+    palette.setColor(QPalette::WindowText, valid ? kValidColour : QColor(Qt::black));
+    status_->setPalette(palette);
+    status_->setText(status);
+    status_->setVisible(page_ == 1 && !status.isEmpty());
+    if (!status.isEmpty() && status != status_->accessibleName()) {
+        // Screen readers hear the new state of the test.
+        status_->setAccessibleName(status);
+        QAccessibleEvent event(status_, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void NewChannelWizard::reject() {
+    if (testing()) {
+        stopTest();
+        return;
+    }
     // Closed by its title bar: a channel that "Test" added stays, and the caller must know it.
     done(channelAdded_ ? 1 : 0);
 }

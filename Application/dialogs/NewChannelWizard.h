@@ -2,16 +2,19 @@
 
 #include "DialogFrame.h"
 
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace fv {
 struct ChannelCatalogue;
+struct ChannelTest;
 }
 
 namespace fv::ui {
@@ -41,9 +44,13 @@ class NewChannelWizard : public DialogFrame {
     QLineEdit* keywordField() const { return keyword_; }
     QComboBox* serviceList() const { return services_; }
     QRadioButton* choice(int index) const { return choices_[index]; }
+    // The line below "Test": what the test is doing, and "Valid Channel" after it succeeded.
+    QLabel* testStatus() const { return status_; }
 
-    // "Test": true when the channel exists afterwards (the page then says "Valid Channel").
+    // "Test": true when the channel exists afterwards (the page then says "Valid Channel"). While it runs
+    // the page says so and only "Cancel" stays, which stops it and takes the channel away again.
     bool testAddress();
+    bool testing() const { return runningTest_ != nullptr; }
 
     void reject() override;
 
@@ -57,6 +64,12 @@ class NewChannelWizard : public DialogFrame {
     // Adds the channel for the address; with refreshNow it is refreshed at once and the user is asked
     // whether to keep it when its document is no feed. True when the channel was added and kept.
     bool addChannel(const std::u16string& address, bool refreshNow);
+    void beginTest(ChannelTest& test);
+    void endTest();
+    void stopTest();
+    // Takes a channel that "Test" added off the catalogue and the store again.
+    void removeChannel(std::int32_t index);
+    void showStatus(const QString& status, bool valid);
 
     ChannelCatalogue& catalogue_;
     std::int32_t groupId_;
@@ -69,6 +82,9 @@ class NewChannelWizard : public DialogFrame {
     QRadioButton* choices_[4];
     QLineEdit* address_;
     QPushButton* test_;
+    QLabel* status_;
+    ChannelTest* runningTest_ = nullptr;
+    QTimer cancelling_; // tells the run to stop until the stopped test has ended
     QLineEdit* keyword_;
     QComboBox* services_;
 };

@@ -1,5 +1,6 @@
 #include "OpmlChecklistDialog.h"
 
+#include "ScreenMessageBox.h"
 #include "WaitCursor.h"
 
 #include <QApplication>
@@ -29,7 +30,8 @@ bool OpmlChecklistDialog::readEntries(QWidget* owner, const std::filesystem::pat
         read = ReadOpmlFile(entries, path, &skipped);
     }
     if (!read)
-        QMessageBox::critical(owner, QStringLiteral("feedVolta"), QStringLiteral("Error in file struct."));
+        ScreenMessageBox::Show(owner, QMessageBox::Critical, QStringLiteral("feedVolta"),
+                               QStringLiteral("Error in file struct."));
     return read;
 }
 

@@ -353,7 +353,7 @@ ChannelRefreshRun::Step ChannelRefreshRun::readChannel(std::int32_t k, const Cha
             failure = u"favicon.ico: " + utf8Decode(icon.error);
     }
     if (!accepted) {
-        failure = u"not a feed";
+        failure = kNotAFeedReason;
         if (status >= 400)
             failure += u" (the server answered " + utf8Decode(std::to_string(status)) + u")";
     }

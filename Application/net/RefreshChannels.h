@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <future>
+#include <string_view>
 
 namespace fv {
 
@@ -19,6 +20,10 @@ enum class RefreshResult : std::uint8_t {
     SomeChannelsFailed = 3, // none of the above, but a channel's download failed otherwise (each one was
                             // told to the receiver); never for the first refresh of a new channel
 };
+
+// Why a channel failed whose document came but no reader accepted; a server's error status follows it in
+// brackets when it answered with one.
+inline constexpr std::u16string_view kNotAFeedReason = u"not a feed";
 
 // Which refresh: the one the catalogue's refresh request names, or the first refresh of the channel that
 // AddChannel has just created, whose caller reports a failure itself. For that channel a download that

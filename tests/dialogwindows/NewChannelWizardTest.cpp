@@ -8,13 +8,19 @@
 #include "store/ChannelRecords.h"
 #include "store/ItemFiles.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QRadioButton>
+#include <QTimer>
+#include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -131,7 +137,13 @@ TEST_F(NewChannelWizardTest, AnAddressLongerThanAChannelHoldsIsRefusedNeverCut) 
 
 TEST_F(NewChannelWizardTest, TestRefreshesTheFeedAndClosingThenReportsTheChannel) {
     auto wizard = openAddressPage(site.url("/feed"));
+    EXPECT_FALSE(wizard->testStatus()->isVisible());
     EXPECT_TRUE(wizard->testAddress());
+    // "Valid Channel" shows once the test has succeeded, and screen readers hear it.
+    EXPECT_TRUE(wizard->testStatus()->isVisible());
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(wizard->testStatus());
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("Valid Channel"));
     ASSERT_EQ(catalogue->channels.size(), 1u);
     EXPECT_EQ(catalogue->channels[0].title, u"Tea Times");
     EXPECT_TRUE(std::filesystem::exists(channelFolder(0) / "items_info.dt"));
@@ -142,6 +154,73 @@ TEST_F(NewChannelWizardTest, TestRefreshesTheFeedAndClosingThenReportsTheChannel
     wizard->reject();
     EXPECT_EQ(wizard->result(), 1);
     EXPECT_EQ(site.requests("/feed"), 2); // the look for a page's feed, then the refresh
+}
+
+TEST_F(NewChannelWizardTest, WhileTestingThePageSaysSoAndCancelStopsTheTest) {
+    // The server holds the answer to one request until the test ends: the look for a page's feed, or
+    // the refresh that follows it.
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool release = false;
+        std::atomic<int> requests{0};
+        int held = 0;
+    };
+    Hold hold;
+    site.serve("/slow", RssDocument("Slow Times", {{"One"}}));
+    site.onRequest("/slow", [&hold] {
+        if (++hold.requests != hold.held)
+            return;
+        std::unique_lock<std::mutex> lock(hold.mutex);
+        hold.released.wait(lock, [&hold] { return hold.release; });
+    });
+    for (const int held : {1, 2}) {
+        SCOPED_TRACE(held);
+        {
+            std::lock_guard<std::mutex> lock(hold.mutex);
+            hold.release = false;
+            hold.requests = 0;
+            hold.held = held;
+        }
+        auto wizard = openAddressPage(site.url("/slow"));
+        QAccessibleInterface* status = QAccessible::queryAccessibleInterface(wizard->testStatus());
+        ASSERT_NE(status, nullptr);
+        bool seenTesting = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!wizard->testing() || hold.requests < held)
+                return;
+            watch.stop();
+            seenTesting = true;
+            EXPECT_TRUE(wizard->testStatus()->isVisible());
+            EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("Testing the channel..."));
+            ASSERT_NE(QApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            EXPECT_FALSE(wizard->testButton()->isEnabled());
+            EXPECT_FALSE(wizard->nextButton()->isEnabled());
+            EXPECT_TRUE(wizard->cancelButton()->isEnabled());
+            wizard->cancelButton()->click();
+        });
+        watch.start();
+        EXPECT_FALSE(wizard->testAddress());
+        {
+            std::lock_guard<std::mutex> lock(hold.mutex);
+            hold.release = true;
+        }
+        hold.released.notify_all();
+        EXPECT_TRUE(seenTesting);
+        // The wizard stays on its page, ready for another address; the channel is gone again.
+        EXPECT_TRUE(wizard->isVisible());
+        EXPECT_EQ(wizard->page(), 1);
+        EXPECT_FALSE(wizard->testStatus()->isVisible());
+        EXPECT_TRUE(wizard->testButton()->isEnabled());
+        EXPECT_TRUE(wizard->cancelButton()->isEnabled());
+        EXPECT_TRUE(catalogue->channels.empty());
+        std::vector<fv::ChannelRecord> stored;
+        fv::LoadChannelRecords(stored);
+        EXPECT_TRUE(stored.empty());
+    }
 }
 
 TEST_F(NewChannelWizardTest, AWebPageThatNamesAFeedSubscribesToThatFeed) {
@@ -168,20 +247,38 @@ TEST_F(NewChannelWizardTest, AWebPageThatNamesAFeedSubscribesToThatFeed) {
 TEST_F(NewChannelWizardTest, AnAddressWithoutAFeedAsksAndNoLeavesNoTrace) {
     RefusingPort refusing;
     const std::u16string unreachable = u"http://127.0.0.1:" + Ascii16(std::to_string(refusing.port())) + u"/feed";
-    for (const std::u16string& address : {site.url("/plain"), unreachable}) {
+    const QString question = QStringLiteral("Error in file struct. Add channel?");
+    // A document that is no feed is the question's case; any other failure is told above the question.
+    const struct {
+        std::u16string address;
+        QString reason;
+    } cases[] = {
+        {site.url("/plain"), QString()},
+        {unreachable, QStringLiteral("Failed to connect to 127.0.0.1")},
+        {site.url("/missing"), QStringLiteral("Not a feed (the server answered 404).")},
+    };
+    for (const auto& [address, reason] : cases) {
         for (const QMessageBox::StandardButton no : {QMessageBox::No, QMessageBox::Cancel}) {
+            SCOPED_TRACE(QString::fromStdU16String(address).toStdString());
             ModalSteps steps;
             steps.answer(no);
             auto wizard = openAddressPage(address);
             EXPECT_FALSE(wizard->testAddress());
             EXPECT_TRUE(steps.done());
             ASSERT_EQ(steps.messages().size(), 1u);
-            EXPECT_EQ(steps.messages()[0], QStringLiteral("Error in file struct. Add channel?"));
+            const QStringList parts = steps.messages()[0].split(QStringLiteral("\n\n"));
+            ASSERT_EQ(parts.size(), reason.isEmpty() ? 1 : 2) << steps.messages()[0].toStdString();
+            EXPECT_EQ(parts.last(), question);
+            if (!reason.isEmpty()) {
+                EXPECT_TRUE(parts[0].startsWith(reason)) << parts[0].toStdString();
+                EXPECT_TRUE(parts[0].endsWith(QLatin1Char('.')));
+            }
             EXPECT_TRUE(catalogue->channels.empty());
             std::vector<fv::ChannelRecord> stored;
             fv::LoadChannelRecords(stored);
             EXPECT_TRUE(stored.empty()); // gone from the store as well, whatever the wizard does next
             EXPECT_TRUE(wizard->testButton()->isEnabled());
+            EXPECT_FALSE(wizard->testStatus()->isVisible()); // no "Valid Channel"
             EXPECT_TRUE(wizard->isVisible());
             const std::filesystem::path channels = ToHostPath(GetContentLocation() + u"\\Channels");
             EXPECT_TRUE(!std::filesystem::exists(channels) || std::filesystem::is_empty(channels));
