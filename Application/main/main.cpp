@@ -4,12 +4,14 @@
 #include "DeviceRoot.h"
 #include "DeviceRootLock.h"
 #include "ProgramInformation.h"
+#include "dialogs/ScreenMessageBox.h"
 #include "store/Catalogue.h"
 #include "ui/Commands.h"
 #include "ui/DialogLauncher.h"
 #include "ui/DisplayProfile.h"
 #include "ui/LaunchTimers.h"
 #include "ui/MainWindow.h"
+#include "ui/SharedFont.h"
 #include "ui/ShutdownSignals.h"
 #include "ui/SingleInstance.h"
 #include "ui/StringTable.h"
@@ -43,7 +45,7 @@ bool HandOver(const SingleInstance& instance, const QString& commandLine) {
 int Refuse(const QString& message, bool visible) {
     std::fprintf(stderr, "feedVolta: %s\n", message.toLocal8Bit().constData());
     if (visible)
-        QMessageBox::critical(nullptr, text(Text::Title), message);
+        ScreenMessageBox::Show(nullptr, QMessageBox::Critical, text(Text::Title), message);
     return 2;
 }
 
@@ -80,6 +82,9 @@ int main(int argc, char* argv[]) {
     SingleInstance instance(fv::DeviceRoot());
     if (HandOver(instance, commandLine))
         return 0;
+    const DisplayProfile profile = ProfileFromEnvironment();
+    // Messages shown before the window exists take its scale too.
+    UseSharedFontEverywhere(profile.metrics);
     // The window changes the catalogue and the settings for as long as it runs: it holds the device
     // root's writer lock all that time, and the command line's changing commands wait for it and refuse.
     fv::DeviceRootLock lock("feedVolta window");
@@ -100,7 +105,7 @@ int main(int argc, char* argv[]) {
     if (!instance.listen())
         return Refuse(QStringLiteral("cannot listen for other starts: %1").arg(instance.error()), visible);
 
-    MainWindow window(ProfileFromEnvironment());
+    MainWindow window(profile);
     instance.wordReceived = [&window](const QString& handed) { TakeWord(window, handed); };
     instance.commandReceived = [&window](int command) {
         // Other programs may only ask; commands that change something come from the user.

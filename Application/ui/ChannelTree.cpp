@@ -3,6 +3,7 @@
 #include "FitTextWithEllipsis.h"
 #include "SharedFont.h"
 #include "TapAndHold.h"
+#include "dialogs/ScreenMessageBox.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueChannels.h"
@@ -73,7 +74,7 @@ class TreeNode : public QTreeWidgetItem {
 
 bool AskWithMessageBox(QWidget* owner, const QString& text, const QString& caption, bool yesNo) {
     const auto buttons = yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok | QMessageBox::Cancel;
-    QMessageBox box(yesNo ? QMessageBox::Warning : QMessageBox::Question, caption, text, buttons, owner);
+    ScreenMessageBox box(yesNo ? QMessageBox::Warning : QMessageBox::Question, caption, text, buttons, owner);
     const int answer = box.exec();
     return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
 }

@@ -9,6 +9,7 @@
 #include "dialogs/OpmlExportDialog.h"
 #include "dialogs/OpmlFileSearchDialog.h"
 #include "dialogs/OptionsDialog.h"
+#include "dialogs/ScreenMessageBox.h"
 #include "MessageBox.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
@@ -107,7 +108,7 @@ void DialogLauncher::help(const QString& topic) {
 }
 
 void DialogLauncher::notAvailable() {
-    QMessageBox::information(&owner_, text(Text::Title), text(Text::NotAvailable));
+    ScreenMessageBox::Show(&owner_, QMessageBox::Information, text(Text::Title), text(Text::NotAvailable));
 }
 
 } // namespace fv::ui

@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "WaitCursor.h"
+#include "dialogs/ScreenMessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -33,8 +34,7 @@ GuiMessages::GuiMessages(QWidget& owner) : owner_(owner) {
         const QString title = QString::fromStdU16String(std::u16string(caption));
         const auto show = [this, message, title, icon] {
             QWidget* parent = QApplication::activeModalWidget();
-            QMessageBox box(BoxIcon(icon), title, message, QMessageBox::Ok, parent ? parent : &owner_);
-            box.exec();
+            ScreenMessageBox::Show(parent ? parent : &owner_, BoxIcon(icon), title, message);
         };
         if (QThread::currentThread() == thread())
             show();

@@ -19,6 +19,7 @@
 #include "store/Catalogue.h"
 #include "store/CatalogueStorage.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -60,6 +61,7 @@ MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
 
     const DisplayMetrics& metrics = profile.metrics;
     font_ = SharedFont(metrics);
+    UseSharedFontEverywhere(metrics);
     setFont(font_);
     SetDefaultSettings(settings_, metrics);
     std::vector<std::u16string> startMessages;
@@ -95,6 +97,12 @@ MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
     };
     createSoftKeys(false);
     addShortcuts();
+    // The header is drawn by the window; this stand-in over it, which draws nothing and lets taps through,
+    // carries its texts for screen readers.
+    channelHeader_ = new QWidget(this);
+    channelHeader_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    channelHeader_->setAccessibleName(QStringLiteral("No channel"));
+    channelHeader_->hide();
 
     const int storedMode = settings_.layoutMode == 1 ? 1 : 2;
     settings_.layoutMode = 0;
@@ -401,6 +409,7 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event) {
 void MainWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font_);
+    channelHeader_->setVisible(!manageChannels_ && settings_.layoutMode == 2);
     if (manageChannels_) {
         painter.fillRect(rect(), Qt::white);
         paintManageTitle(painter);
@@ -450,6 +459,7 @@ void MainWindow::paintHeader(QPainter& painter) {
 
     const std::optional<ItemPosition> position = panes_->readerPosition();
     int titleWidth = w - Scale(m, 70);
+    QString positionText;
     if (position) {
         const QFont bold = SharedFont(m, 13, true);
         painter.setFont(bold);
@@ -459,6 +469,8 @@ void MainWindow::paintHeader(QPainter& painter) {
                          count);
         painter.setFont(font_);
         titleWidth = w - (textWidth + Scale(m, 50));
+        positionText =
+            QStringLiteral("Item %1 of %2").arg(std::min(position->number, position->count)).arg(position->count);
     } else {
         ArtworkStrip& arrow = dropDownOpen() ? *openArrowArt_ : *closedArrowArt_;
         arrow.draw(painter, 0, QRectF(w - Scale(m, 20), Scale(m, 4), Scale(m, 16), Scale(m, 16)));
@@ -478,6 +490,22 @@ void MainWindow::paintHeader(QPainter& painter) {
     }
     painter.drawText(QRect(Scale(m, 43), Scale(m, 2), std::max(0, titleWidth), Scale(m, 20)),
                      Qt::AlignLeft | Qt::AlignVCenter, FitTextWithEllipsis(painter.fontMetrics(), title, titleWidth));
+    channelHeader_->setGeometry(0, 0, w, height);
+    describeHeader(title, positionText);
+}
+
+void MainWindow::describeHeader(const QString& title, const QString& position) {
+    const QString name = title.isEmpty() ? QStringLiteral("No channel") : title;
+    if (name != channelHeader_->accessibleName()) {
+        channelHeader_->setAccessibleName(name);
+        QAccessibleEvent event(channelHeader_, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (position != channelHeader_->accessibleDescription()) {
+        channelHeader_->setAccessibleDescription(position);
+        QAccessibleEvent event(channelHeader_, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void MainWindow::paintManageTitle(QPainter& painter) {

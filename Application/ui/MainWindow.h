@@ -52,6 +52,9 @@ class MainWindow : public QWidget {
     ProgressWindow& progress() { return *progress_; }
     DialogLauncher& dialogs() { return *dialogs_; }
     const QFont& sharedFont() const { return font_; }
+    // The channel header of layout mode 2 as screen readers find it: the channel's title as its name,
+    // the item position while the reader is open as its description.
+    QWidget& channelHeader() { return *channelHeader_; }
 
     bool manageChannels() const;
     // Switches to layout mode 1 or 2 (a repaint only when it is current).
@@ -94,6 +97,7 @@ class MainWindow : public QWidget {
     bool closeModalWindows();
     // Saves in the background what could not be saved before, while the window goes on.
     void saveUnsavedCatalogue();
+    void describeHeader(const QString& title, const QString& position);
 
     DisplayProfile profile_;
     QFont font_;
@@ -104,6 +108,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<ReadingPanes> panes_;
     std::unique_ptr<MainLayout> layout_;
     SoftKeyBar* softKeys_ = nullptr;
+    QWidget* channelHeader_ = nullptr;
     std::unique_ptr<ProgressWindow> progress_;
     std::unique_ptr<RefreshController> refresh_;
     std::unique_ptr<DialogLauncher> dialogs_;

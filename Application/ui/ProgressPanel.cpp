@@ -8,6 +8,7 @@
 #include "net/RefreshRun.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QPainter>
 #include <QTimerEvent>
 #include <algorithm>
@@ -108,6 +109,7 @@ ProgressPanel::ProgressPanel(ProgressWindow& source, const DisplayMetrics& metri
     shownBytes_ = source_.snapshot().bytes;
     if (source_.snapshot().stopped)
         static_cast<StopButton*>(stopButton_)->setStopped();
+    describeStatus();
 }
 
 ProgressPanel::~ProgressPanel() = default;
@@ -126,6 +128,18 @@ void ProgressPanel::showCentred() {
 void ProgressPanel::statusChanged() {
     update(unitsToPixels(kStatusRect));
     update(unitsToPixels(QRect(QPoint(36, 58), QPoint(197, 74))));
+    describeStatus();
+}
+
+void ProgressPanel::describeStatus() {
+    const ProgressSnapshot shot = source_.snapshot();
+    const QString counts = QStringLiteral("%1 of %2 channels").arg(shot.done).arg(shot.target);
+    const QString status = shot.title.isEmpty() ? counts : shot.title + QStringLiteral(", ") + counts;
+    if (status == accessibleDescription())
+        return;
+    setAccessibleDescription(status);
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 QString ProgressPanel::sizeText() const {

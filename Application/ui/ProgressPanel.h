@@ -28,7 +28,7 @@ class ProgressPanel : public QFrame {
 
     // Centred on the owner, above the panes.
     void showCentred();
-    // The channel or the counts changed.
+    // The channel or the counts changed. Screen readers find them in the window's description.
     void statusChanged();
 
     QAbstractButton* stopButton() const { return stopButton_; }
@@ -43,6 +43,7 @@ class ProgressPanel : public QFrame {
 
   private:
     void stop();
+    void describeStatus();
     void paintBar(QPainter& painter, int cells);
     QRect unitsToPixels(const QRect& units) const;
 

@@ -1,5 +1,6 @@
 #include "SharedFont.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 
@@ -31,6 +32,10 @@ QFont SharedFont(const DisplayMetrics& metrics, int height, bool bold) {
     font.setPixelSize(Scale(metrics, height));
     font.setBold(bold);
     return font;
+}
+
+void UseSharedFontEverywhere(const DisplayMetrics& metrics) {
+    QApplication::setFont(SharedFont(metrics));
 }
 
 } // namespace fv::ui

@@ -11,4 +11,9 @@ namespace fv::ui {
 // without it the face falls back to DejaVu Sans.
 QFont SharedFont(const DisplayMetrics& metrics, int height = 13, bool bold = false);
 
+// Makes the shared font the program's default, so that every window takes the screen's scale: menus,
+// context menus, message boxes, the reader and the help are windows of their own, which do not inherit
+// the main window's font.
+void UseSharedFontEverywhere(const DisplayMetrics& metrics);
+
 } // namespace fv::ui

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "StringTable.h"
+#include "view/BottomBarMenus.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -70,6 +71,7 @@ SoftKeyBar::SoftKeyBar(Kind kind, int iconSize, QWidget* parent) : QMenuBar(pare
     } else {
         addCommand(addAction(text(Text::OkButton)), command::LeaveManageChannels);
     }
+    OpenMenusUpward(*this);
 }
 
 QAction* SoftKeyBar::addCommand(QAction* action, std::uint16_t command) {

@@ -1,5 +1,6 @@
 #include "ReaderWindow.h"
 
+#include "BottomBarMenus.h"
 #include "HtmlView.h"
 #include "store/AppSettings.h"
 
@@ -90,6 +91,7 @@ ReaderWindow::ReaderWindow(QWidget* owner, AppSettings& settings, int scaleFacto
                 [this, size = kTextSizes[k].size] { chooseTextSize(size); });
         textSizes_[k] = action;
     }
+    OpenMenusUpward(*menuBar_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

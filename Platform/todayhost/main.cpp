@@ -7,6 +7,7 @@
 #include "ui/ShutdownSignals.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QScreen>
 #include <QStringList>
 #include <string_view>
@@ -55,7 +56,12 @@ int main(int argc, char* argv[]) {
     // With a tray icon the strip may be closed and the items keep running.
     QApplication::setQuitOnLastWindowClosed(!QSystemTrayIcon::isSystemTrayAvailable());
     RegisterFeedVoltaItem();
-    fv::today::TodayHost host(ProfileWidth());
+    const int width = ProfileWidth();
+    // The strip and the items' menus take the screen's scale: text twice as high on the dense screen.
+    QFont font = QApplication::font();
+    font.setPixelSize(width > 400 ? 26 : 13);
+    QApplication::setFont(font);
+    fv::today::TodayHost host(width);
     // Ended by a signal (logging out), the items are still unloaded in order.
     const fv::ui::ShutdownSignals terminationSignals([] { QApplication::quit(); });
     host.reloadItems();

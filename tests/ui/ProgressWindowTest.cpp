@@ -6,6 +6,7 @@
 #include "ui/ProgressWindow.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <optional>
 
 namespace {
@@ -48,6 +49,22 @@ TEST_F(ProgressWindowTest, CellsFollowTheCountsAndStayWithinTheBar) {
     EXPECT_EQ(panel()->sizeText(), QStringLiteral("0 Kb"));
     // The panel is the design's 224 x 118, centred on the window.
     EXPECT_EQ(panel()->geometry(), QRect(8, 95, 224, 118));
+    endRun();
+}
+
+TEST_F(ProgressWindowTest, ScreenReadersHearTheChannelAndTheCounts) {
+    open("qvga");
+    startRun();
+    ASSERT_NE(panel(), nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(panel());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Download channels..."));
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("0 of 0 channels"));
+    run_->setTargetCount(3);
+    run_->setStatus(u"Tea Times", {});
+    run_->countDone();
+    QApplication::processEvents();
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("Tea Times, 1 of 3 channels"));
     endRun();
 }
 

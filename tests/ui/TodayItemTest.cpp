@@ -13,6 +13,7 @@
 #include "store/TodayItemSwitch.h"
 #include "text/CodePages.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QPainter>
 #include <QPluginLoader>
@@ -80,6 +81,9 @@ TEST_F(TodayItemTest, DefaultLineIsTheUnreadCountOfTheContentLocation) {
     EXPECT_EQ(item->lines(), QStringList{QStringLiteral("Unread News: 7")});
     EXPECT_EQ(item->badgeCount(), 7);
     EXPECT_EQ(item->accessibleName(), QStringLiteral("Unread News: 7"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Unread News: 7"));
 
     fv::today::TodayItemRecord record;
     EXPECT_TRUE(item->queryRefresh(record));

@@ -4,6 +4,9 @@
 #include "view/HtmlView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -69,6 +72,44 @@ TEST(ReaderWindowTest, EnterClosesTheReaderArrowsGoToTheOwnerAndF1AsksForHelp) {
     QTest::keyClick(&reader.view(), Qt::Key_Return);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(reader.view().toPlainText(), QStringLiteral("Title"));
+}
+
+TEST(ReaderWindowTest, ThePageFollowsTheProgramsTextScaleAndTheMenuOpensUpwardInside) {
+    // The program's font is the main window's (Tahoma of 26 pixels on the dense screen).
+    const QFont programFont = QApplication::font();
+    QFont shared = programFont;
+    shared.setPixelSize(26);
+    QApplication::setFont(shared);
+    QWidget owner;
+    owner.resize(480, 640);
+    owner.move(0, 0);
+    owner.show();
+    // The preview: a viewer inside the main window at the same text size.
+    HtmlView preview(&owner);
+    AppSettings settings;
+    for (const int size : {2, 4}) {
+        SCOPED_TRACE(size);
+        settings.textSize = static_cast<std::uint8_t>(size);
+        preview.setTextSize(size);
+        ReaderWindow reader(&owner, settings, 2);
+        reader.show();
+        QApplication::processEvents();
+        EXPECT_EQ(reader.view().font().pixelSize(), preview.font().pixelSize());
+        EXPECT_EQ(reader.view().font().pixelSize(), size == 2 ? 26 : 39);
+
+        auto* bar = reader.findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        QMenu* view = bar->actions().first()->menu();
+        ASSERT_NE(view, nullptr);
+        bar->setActiveAction(view->menuAction());
+        QApplication::processEvents();
+        ASSERT_TRUE(view->isVisible());
+        EXPECT_EQ(view->geometry().bottom() + 1, bar->mapToGlobal(QPoint(0, 0)).y());
+        EXPECT_TRUE(reader.geometry().contains(view->geometry()));
+        EXPECT_EQ(view->font().pixelSize(), 26);
+        view->close();
+    }
+    QApplication::setFont(programFont);
 }
 
 } // namespace
