@@ -3,6 +3,7 @@
 #include "DeviceRoot.h"
 #include "OpmlChecklistDialog.h"
 #include "OpmlFiles.h"
+#include "ScreenMessageBox.h"
 #include "StorageCards.h"
 #include "store/CatalogueStorage.h"
 
@@ -29,8 +30,8 @@ int RunChecklist(QWidget* parent, ChannelCatalogue& catalogue, const DisplayMetr
     OpmlChecklistDialog checklist(parent, catalogue, metrics, font, std::move(entries), skipped);
     const int result = checklist.exec();
     if (result == 1)
-        QMessageBox::information(parent, QStringLiteral("feedVolta"),
-                                 QString::fromStdString(DescribeImport(checklist.report())));
+        ScreenMessageBox::Show(parent, QMessageBox::Information, QStringLiteral("feedVolta"),
+                               QString::fromStdString(DescribeImport(checklist.report())));
     return result;
 }
 
