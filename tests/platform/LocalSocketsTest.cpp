@@ -78,10 +78,9 @@ TEST(LocalSocketFolder, IsTheSessionsFolderOrAPrivateOneOfTheUserAndPassesOverOt
             fs::create_directory_symlink(temporary / "elsewhere", ownTemporary);
             break;
         }
-        ScopedVariable runtimeVariable("XDG_RUNTIME_DIR",
-                                       c.runtimeSet ? std::optional(runtime.path().string()) : std::nullopt);
-        ScopedVariable temporaryVariable("TMPDIR", temporary.path().string());
-        ScopedVariable cacheVariable("XDG_CACHE_HOME", cache.path().string());
+        ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", c.runtimeSet ? runtime.path().c_str() : nullptr);
+        ScopedVariable temporaryVariable("TMPDIR", temporary.path().c_str());
+        ScopedVariable cacheVariable("XDG_CACHE_HOME", cache.path().c_str());
 
         testing::internal::CaptureStderr();
         const fs::path folder = fv::LocalSocketFolder();

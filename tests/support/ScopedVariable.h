@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
-// Sets an environment variable for the life of the object (none: unset).
+// Sets an environment variable (or removes it, with no value) for the object's life.
 class ScopedVariable {
   public:
-    ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+    ScopedVariable(const char* name, const char* value) : name_(name) {
         if (const char* previous = std::getenv(name))
             previous_ = previous;
-        if (value)
-            setenv(name, value->c_str(), 1);
+        if (value != nullptr)
+            setenv(name, value, 1);
         else
             unsetenv(name);
     }

@@ -205,7 +205,7 @@ TEST_F(LaunchTest, AStartSpeaksOnlyToAWindowOfItsOwnUser) {
     subscribe();
     TempDir runtime;
     chmod(runtime.path().c_str(), 0700);
-    ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime.path().string());
+    ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime.path().c_str());
     ForeignListener listener(fv::ui::SingleInstance::serverPath(root()), false);
     ASSERT_TRUE(listener.listening());
 
@@ -220,7 +220,7 @@ TEST_F(LaunchTest, SocketsLiveInTheSessionsFolder) {
     subscribe();
     TempDir runtime;
     chmod(runtime.path().c_str(), 0700);
-    ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime.path().string());
+    ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime.path().c_str());
     QProcess& window = start({});
     ASSERT_TRUE(waitForWindow());
     const std::filesystem::path path = fv::ui::SingleInstance::serverPath(root());
