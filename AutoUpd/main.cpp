@@ -1,10 +1,18 @@
 // feedVoltaAutoUpd: the launcher that the notification service starts for an automatic refresh. It
 // hands the word "ActiveSync Connect" or "Refresh Timer" to feedVolta after a moment and ends; any other
 // command line does nothing. Nothing is reported: the exit code is always 0.
+//
+// The service removed the time notification that started "Refresh Timer"; feedVolta registers the next
+// one when it handles the word. So that automatic refresh never stops for good when feedVolta cannot
+// (it does not start, ends at once, finds the device root in use), the launcher registers the next time
+// first, as feedVolta would, and feedVolta replaces it.
 
 #include "ProgramInformation.h"
+#include "net/AutoUpdateSchedule.h"
 #include "process/InstalledPrograms.h"
+#include "store/AppSettings.h"
 #include "store/StorageLocation.h"
+#include "store/TodayItemSwitch.h"
 #include "text/CodePages.h"
 
 #include <chrono>
@@ -24,6 +32,17 @@ constexpr std::string_view kUsage =
     "  -h, --help    show this text\n"
     "  --version     show the version\n";
 
+// The schedule as feedVolta leaves it after "Refresh Timer" when nothing keeps it busy; the settings file
+// is not written (feedVolta records the time it sets). Settings without automatic update (switched off,
+// or a file that cannot be read) leave the schedule to feedVolta.
+void ScheduleNextRefresh() {
+    const fv::AppSettings settings = fv::ReadSettingsFile();
+    if (settings.autoUpdate == 0 || settings.autoInterval < 1)
+        return;
+    fv::SystemTime next = settings.nextUpdate;
+    fv::scheduleAutoUpdate(settings.autoInterval, next, fv::TodayItemKeepsSchedule());
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -36,6 +55,8 @@ int main(int argc, char* argv[]) {
     if (word != "ActiveSync Connect" && word != "Refresh Timer")
         return 0;
     std::this_thread::sleep_for(kSettleDelay);
+    if (word == "Refresh Timer")
+        ScheduleNextRefresh();
     const std::u16string devicePath = fv::GetInstallDir() + u"\\feedVolta.exe";
     if (const auto program = fv::HostProgram(devicePath)) {
         std::string ignored;

@@ -63,12 +63,25 @@ void TakeWord(MainWindow& window, const QString& commandLine) {
     DeliverLaunchWord(window, word, wasOpen);
 }
 
+// A hidden start needs no screen: without one (a service started before the desktop, a server) it runs
+// on Qt's offscreen platform instead of ending at the first window. A platform named by the user stands.
+void UseOffscreenWithoutADisplay(int argc, char* argv[]) {
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
+    const auto isSet = [](const char* name) { return !qEnvironmentVariableIsEmpty(name); };
+    if (StartsHidden(ParseLaunchWord(words.join(QLatin1Char(' ')))) && !isSet("DISPLAY") &&
+        !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     // Answered before the application connects to a display: no window opens for them.
     if (const auto answered = fv::AnswerInformationOption(argc, argv, "feedVolta", kUsage))
         return *answered;
+    UseOffscreenWithoutADisplay(argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("feedVolta"));
     // The window ends the program itself, after its shut-down sequence.

@@ -6,6 +6,7 @@
 #include "DeviceRootFixture.h"
 #include "DeviceRootLock.h"
 #include "ProgramProcess.h"
+#include "ScopedVariable.h"
 #include "net/AutoUpdateSchedule.h"
 #include "notify/UserNotifications.h"
 #include "registry/Registry.h"
@@ -78,12 +79,9 @@ class AutoUpdateTest : public DeviceRootFixture {
         return "still running: " + holder;
     }
 
-    FeedSite site_;
-    TempDir scratch_;
-    std::unique_ptr<ProgramProcess> service_;
-};
-
-TEST_F(AutoUpdateTest, TimeNotificationRefreshesInAHiddenWindowThatSchedulesTheNextAndEnds) {
+    // A time notification that has come: the launcher starts a hidden window, which refreshes, registers
+    // the next time an hour on and ends.
+    void refreshOnTimeNotification() {
     subscribe(fv::SystemTime{});
     // The schedule as the program leaves it, one minute ahead; the service's clock is a minute further.
     fv::SystemTime next{};
@@ -110,6 +108,50 @@ TEST_F(AutoUpdateTest, TimeNotificationRefreshesInAHiddenWindowThatSchedulesTheN
     const std::string log = service_->errors();
     EXPECT_NE(log.find("feedVoltaAutoUpd \"Refresh Timer\""), std::string::npos) << log;
     EXPECT_EQ(log.find("\"Refresh Timer\""), log.rfind("\"Refresh Timer\"")) << "ran more than once: " << log;
+    }
+
+    FeedSite site_;
+    TempDir scratch_;
+    std::unique_ptr<ProgramProcess> service_;
+};
+
+TEST_F(AutoUpdateTest, TimeNotificationRefreshesInAHiddenWindowThatSchedulesTheNextAndEnds) {
+    refreshOnTimeNotification();
+}
+
+// A service started before the desktop, or on a server: the hidden refresh needs no display.
+TEST_F(AutoUpdateTest, TimeNotificationRefreshesWithoutADisplay) {
+    ScopedVariable platform("QT_QPA_PLATFORM", nullptr);
+    ScopedVariable display("DISPLAY", nullptr);
+    ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    refreshOnTimeNotification();
+}
+
+// A feedVolta that ends at once (here: on a platform that does not exist) leaves the next time
+// registered all the same.
+TEST_F(AutoUpdateTest, TheNextTimeIsScheduledEvenWhenTheWindowCannotStart) {
+    subscribe(fv::SystemTime{});
+    fv::SystemTime next{};
+    fv::scheduleAutoUpdate(1, next, false);
+    ScopedVariable platform("QT_QPA_PLATFORM", "no-such-platform");
+    service_ = std::make_unique<ProgramProcess>(FV_NOTIFY_PATH, std::vector<std::string>{"run", "--clock-offset", "61"},
+                                                scratch_.path(), "service");
+    // The time that ran was a minute ahead; the next is an hour on.
+    const auto anHourOn = [] {
+        for (const fv::StoredNotification& notification :
+             fv::ListUserNotifications().value_or(std::vector<fv::StoredNotification>{}))
+            if (notification.trigger.arguments == u"Refresh Timer" &&
+                fv::compareTimes(notification.trigger.start, fv::addMinutes(fv::GetLocalTime(), 55)) > 0)
+                return true;
+        return false;
+    };
+    bool scheduled = false;
+    for (auto deadline = std::chrono::steady_clock::now() + 20s; !scheduled && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(50ms);
+        scheduled = anHourOn();
+    }
+    EXPECT_TRUE(scheduled) << service_->errors();
+    EXPECT_EQ(site_.requests("/feed"), 0);
 }
 
 TEST_F(AutoUpdateTest, NetworkConnectedWithNothingDueEndsWithoutARequest) {
