@@ -118,14 +118,16 @@ TEST_F(TodayItemTest, LinesFollowTheirPositions) {
     EXPECT_EQ(record.height, 42);
 }
 
-TEST_F(TodayItemTest, TwoLinesAtOnePositionGiveItToTheFirstRule) {
+// The positions are a permutation of 0, 1 and 2: two lines at one position make a damaged file, which
+// gives the defaults (the unread count alone) rather than a guess at what was meant.
+TEST_F(TodayItemTest, TwoLinesAtOnePositionAreADamagedFileThatGivesTheDefaults) {
     fv::TodayConfig config;
     config.position = {1, 0, 1}; // unread and next update share position 1
     config.shown = {1, 1, 1};
     ASSERT_TRUE(fv::SaveTodayConfig(config));
     fv::today::TodayItem* item = load();
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->lines(), (QStringList{QStringLiteral("Last Updated: N/A"), QStringLiteral("Unread News: 0")}));
+    EXPECT_EQ(item->lines(), (QStringList{QStringLiteral("Unread News: 0")}));
 }
 
 TEST_F(TodayItemTest, LoadedItemKeepsTheScheduleAndHandsItBackWhenUnloaded) {
