@@ -13,7 +13,9 @@ process tree before and after (PSS). Runs alternate between the cases; medians a
 import argparse, http.server, os, shutil, statistics, subprocess, sys, tempfile, threading, time
 
 sys.dont_write_bytecode = True
-TOOLS = "/work/shared/tools"
+# The workplace's window tools sit beside the project, in ../shared/tools; FEEDVOLTA_SHARED_TOOLS names another place.
+TOOLS = os.environ.get("FEEDVOLTA_SHARED_TOOLS",
+                       os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "tools"))
 sys.path.insert(0, TOOLS)
 import gui, xprobe  # noqa: E402
 

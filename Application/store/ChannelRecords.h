@@ -62,7 +62,7 @@ bool RecreateDatabase(std::u16string_view name);
 // Replace the whole database with the records, in list order (a record's position is its index), in
 // one step: after a failure the database holds the previous list whole. A failure gives the message for
 // the user: what could not be written, where, and why ("The channels could not be written to
-// /root/objectstore.db (No space left on device)."); a channel password that cannot be protected fails
+// <content location>/objectstore.db (No space left on device)."); a channel password that cannot be protected fails
 // the save too (it is never stored in the clear).
 std::optional<std::u16string> WriteChannelRecords(const std::vector<ChannelRecord>& channels);
 std::optional<std::u16string> WriteGroupRecords(const std::vector<GroupRecord>& groups);
