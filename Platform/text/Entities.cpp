@@ -202,10 +202,10 @@ void DecodeEntities(std::u16string& text, FeedEncoding encoding) {
     text = std::move(out);
 }
 
-void DecodeCharacterReferences(std::u16string& text) {
-    // Longer than any name of XML or any number below U+110000, so a longer run is no reference.
-    constexpr std::size_t kMaxReferenceLength = 12;
+void ReplaceCharacterReferences(std::u16string& text, std::size_t longestName,
+                                const std::function<std::optional<std::uint32_t>(std::u16string_view)>& lookup) {
     std::size_t ampersand = text.find(u'&');
+    // Most texts hold no "&" at all and are left as they are.
     if (ampersand == std::u16string::npos)
         return;
     std::u16string out;
@@ -214,13 +214,12 @@ void DecodeCharacterReferences(std::u16string& text) {
     while (ampersand != std::u16string::npos) {
         out.append(text, index, ampersand - index);
         index = ampersand + 1;
-        const std::u16string_view rest = std::u16string_view(text).substr(index, kMaxReferenceLength + 1);
+        const std::u16string_view rest = std::u16string_view(text).substr(index, longestName + 1);
         const std::size_t semicolon = rest.find(u';');
-        const Entity entity = semicolon == std::u16string_view::npos
-                                  ? Entity{}
-                                  : decodeName(rest.substr(0, semicolon), FeedEncoding::Utf8);
-        if (entity.known) {
-            appendCodePoint(entity.codePoint, out);
+        const std::optional<std::uint32_t> codePoint =
+            semicolon == std::u16string_view::npos ? std::nullopt : lookup(rest.substr(0, semicolon));
+        if (codePoint) {
+            appendCodePoint(*codePoint, out);
             index += semicolon + 1;
         } else {
             out.push_back(u'&');
@@ -229,6 +228,15 @@ void DecodeCharacterReferences(std::u16string& text) {
     }
     out.append(text, index);
     text = std::move(out);
+}
+
+void DecodeCharacterReferences(std::u16string& text) {
+    // Longer than any name of XML or any number below U+110000, so a longer run is no reference.
+    constexpr std::size_t kMaxReferenceLength = 12;
+    ReplaceCharacterReferences(text, kMaxReferenceLength, [](std::u16string_view name) {
+        const Entity entity = decodeName(name, FeedEncoding::Utf8);
+        return entity.known ? std::optional<std::uint32_t>(entity.codePoint) : std::nullopt;
+    });
 }
 
 } // namespace fv

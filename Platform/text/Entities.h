@@ -2,7 +2,12 @@
 
 #include "text/FeedEncoding.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace fv {
 
@@ -15,5 +20,11 @@ void DecodeEntities(std::u16string& text, FeedEncoding encoding);
 // references; anything else, an unknown name or an "&" without ";", stays as written. So "&amp;lt;"
 // gives "&lt;" and "?a=1&b=2;c=3" stays as it is.
 void DecodeCharacterReferences(std::u16string& text);
+
+// The one walk over "&name;" references that decodes them once: each "&" followed within longestName
+// units by ";" is looked up by the name between them, and replaced by the code point found; an unknown
+// name and an "&" without ";" stay as written.
+void ReplaceCharacterReferences(std::u16string& text, std::size_t longestName,
+                                const std::function<std::optional<std::uint32_t>(std::u16string_view)>& lookup);
 
 } // namespace fv

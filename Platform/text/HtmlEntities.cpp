@@ -1,5 +1,7 @@
 #include "text/HtmlEntities.h"
 
+#include "text/Entities.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -98,31 +100,11 @@ std::optional<char16_t> HtmlNamedCharacter(std::u16string_view name) {
 }
 
 void DecodeHtmlNamedReferences(std::u16string& text) {
-    std::size_t ampersand = text.find(u'&');
-    // Most titles hold no "&" at all and are left as they are.
-    if (ampersand == std::u16string::npos)
-        return;
-    std::u16string out;
-    out.reserve(text.size());
-    std::size_t index = 0;
-    while (ampersand != std::u16string::npos) {
-        out.append(text, index, ampersand - index);
-        index = ampersand + 1;
-        const std::u16string_view rest = std::u16string_view(text).substr(index, kLongestName + 1);
-        const std::size_t semicolon = rest.find(u';');
-        const std::optional<char16_t> character = semicolon == std::u16string_view::npos
-                                                      ? std::nullopt
-                                                      : HtmlNamedCharacter(rest.substr(0, semicolon));
-        if (character) {
-            out.push_back(*character);
-            index += semicolon + 1;
-        } else {
-            out.push_back(u'&');
-        }
-        ampersand = text.find(u'&', index);
-    }
-    out.append(text, index);
-    text = std::move(out);
+    ReplaceCharacterReferences(text, kLongestName, [](std::u16string_view name) -> std::optional<std::uint32_t> {
+        if (const auto character = HtmlNamedCharacter(name))
+            return *character;
+        return std::nullopt;
+    });
 }
 
 } // namespace fv
