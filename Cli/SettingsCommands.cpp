@@ -4,6 +4,8 @@
 #include "DeviceRoot.h"
 #include "JsonLine.h"
 #include "PlainText.h"
+#include "registry/Registry.h"
+#include "store/NewItemsNotifySwitch.h"
 #include "text/CodePages.h"
 
 #include <cstdint>
@@ -14,10 +16,11 @@
 namespace fv::cli {
 namespace {
 
-enum class FieldKind { Number, Text, Time };
+enum class FieldKind { Number, Text, Time, Switch };
 
-// One field of setting.conf as the command line names it. Numbers are checked against their range, texts
-// against their capacity (counting the terminating zero).
+// One setting as the command line names it: a field of setting.conf, or a switch the program keeps
+// outside that record. Numbers are checked against their range, texts against their capacity (counting
+// the terminating zero); switches take 0 or 1.
 struct SettingField {
     std::string_view key;
     FieldKind kind;
@@ -28,6 +31,8 @@ struct SettingField {
     std::u16string AppSettings::*text = nullptr;
     std::size_t capacity = 0;
     SystemTime AppSettings::*time = nullptr;
+    bool (*readSwitch)() = nullptr;
+    bool (*writeSwitch)(bool) = nullptr;
     bool printed = true;
 };
 
@@ -60,6 +65,13 @@ SettingField TimeField(std::string_view key, SystemTime AppSettings::*member) {
     return field;
 }
 
+SettingField SwitchField(std::string_view key, bool (*read)(), bool (*write)(bool)) {
+    SettingField field{key, FieldKind::Switch, 0, 1};
+    field.readSwitch = read;
+    field.writeSwitch = write;
+    return field;
+}
+
 constexpr long long kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 const std::vector<SettingField>& Fields() {
@@ -83,6 +95,7 @@ const std::vector<SettingField>& Fields() {
         FlagField<&AppSettings::activeSyncOnly>("activesync_only"),
         TimeField("last_refresh", &AppSettings::lastRefresh),
         TimeField("next_update", &AppSettings::nextUpdate),
+        SwitchField("notify_new_items", NotifiesAboutNewItems, SetNotifiesAboutNewItems),
     };
     return fields;
 }
@@ -109,6 +122,9 @@ void AddToJson(JsonLine& line, const SettingField& field, const AppSettings& set
         else
             line.addNull(field.key);
         break;
+    case FieldKind::Switch:
+        line.add(field.key, field.readSwitch() ? 1LL : 0LL);
+        break;
     }
 }
 
@@ -120,6 +136,8 @@ std::string PlainValue(const SettingField& field, const AppSettings& settings) {
         return PlainText(settings.*field.text);
     case FieldKind::Time:
         return FormatMinuteTime(settings.*field.time).value_or("null");
+    case FieldKind::Switch:
+        return field.readSwitch() ? "1" : "0";
     }
     return {};
 }
@@ -148,12 +166,15 @@ bool SetField(const SettingField& field, AppSettings& settings, std::string_view
         settings.*field.time = *time;
         return true;
     }
+    case FieldKind::Switch:
+        break; // not a field of the record
     }
     return false;
 }
 
 std::string ValueHint(const SettingField& field) {
     switch (field.kind) {
+    case FieldKind::Switch:
     case FieldKind::Number:
         return "a whole number from " + std::to_string(field.min) + " to " + std::to_string(field.max);
     case FieldKind::Text:
@@ -195,6 +216,14 @@ int RunSetCommand(const std::vector<std::string>& args) {
     AppSettings settings;
     if (!LoadDeviceSettings(settings, true))
         return 2;
+    if (field->kind == FieldKind::Switch) {
+        const auto on = ParseNumber(args[1], field->min, field->max);
+        if (!on)
+            return Fail(std::string(field->key) + " takes " + ValueHint(*field));
+        if (!field->writeSwitch(*on != 0))
+            return Fail("cannot write " + RegistryFile().string());
+        return 0;
+    }
     if (!SetField(*field, settings, args[1]))
         return Fail(std::string(field->key) + " takes " + ValueHint(*field));
     if (!SaveSettings(settings)) {

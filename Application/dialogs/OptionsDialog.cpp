@@ -3,6 +3,7 @@
 #include "EditFieldMenu.h"
 #include "net/AutoUpdateSchedule.h"
 #include "store/ChannelRecords.h"
+#include "store/NewItemsNotifySwitch.h"
 #include "store/StorageLocation.h"
 #include "store/TodayItemSwitch.h"
 
@@ -110,6 +111,10 @@ OptionsDialog::OptionsDialog(QWidget* owner, AppSettings& settings, int firstPag
     connection_ = List(QStringLiteral("Connection:"),
                        {QStringLiteral("  Any available"), QStringLiteral("  ActiveSync only")}, this);
     connection_->setCurrentIndex(settings.activeSyncOnly != 0 ? 1 : 0);
+    // Any refresh nobody watched may bring the notification, not only the automatic one: it stays
+    // enabled whatever the automatic refresh is.
+    notify_ = CheckBox(QStringLiteral("Notify about new items"), this);
+    notify_->setChecked(NotifiesAboutNewItems());
     applyEnablingRule(modes_->currentIndex() + 1);
 
     // Connection.
@@ -184,7 +189,7 @@ void OptionsDialog::showPage(int page) {
         tabs_->setCurrentIndex(page);
     const std::initializer_list<QWidget*> pages[] = {
         {modes_, loadImages_, markRead_, delay_, markOnSwitch_, locations_},
-        {autoUpdate_, interval_, units_, connection_},
+        {autoUpdate_, interval_, units_, connection_, notify_},
         {proxy_, server_, port_, user_, password_},
         {today_, lines_, up_, down_, fonts_},
     };
@@ -296,6 +301,7 @@ void OptionsDialog::layOut() {
     interval_->setGeometry(intervalLeft, S(52), units_->x() - S(5) - intervalLeft, S(20));
     const int connectionLeft = std::max(intervalLeft, besideLabel(S(20), QStringLiteral("Connection:"), S(100)));
     connection_->setGeometry(connectionLeft, S(75), right - connectionLeft, S(20));
+    notify_->setGeometry(S(10), S(98), right - S(10), S(20));
 
     // Connection.
     proxy_->setGeometry(S(10), S(30), right - S(10), S(20));
@@ -316,7 +322,7 @@ void OptionsDialog::layOut() {
     const int fontLeft = besideLabel(S(10), QStringLiteral("Font Type:"), S(70));
     fonts_->setGeometry(fontLeft, S(139), std::max(S(90), fonts_->sizeHint().width()), S(20));
 
-    fitText({loadImages_, markOnSwitch_, autoUpdate_, proxy_, today_});
+    fitText({loadImages_, markOnSwitch_, autoUpdate_, notify_, proxy_, today_});
 }
 
 void OptionsDialog::drawText(QPainter& painter, int x, int y, const QString& text, const QColor& colour) {
@@ -340,7 +346,7 @@ void OptionsDialog::paintContent(QPainter& painter) {
         const QColor colour = !autoUpdate_->isChecked() || clearAll ? kGreyText : QColor(Qt::black);
         drawText(painter, S(20), S(55), QStringLiteral("Refresh every:"), colour);
         drawText(painter, S(20), S(78), QStringLiteral("Connection:"), colour);
-        int y = S(78);
+        int y = S(78) + S(23); // below "Notify about new items"
         if (!LastRefreshText(settings_.lastRefresh).isEmpty()) {
             y += S(21);
             drawLastRefresh(painter, QRect(S(10), y, width() - S(20), S(20)), settings_.lastRefresh);
@@ -431,6 +437,15 @@ bool OptionsDialog::save() {
         message(QMessageBox::Critical, QStringLiteral("The Today settings could not be saved; the settings stay as they were."));
         return false;
     }
+    const bool notifyWasOn = NotifiesAboutNewItems();
+    const bool notifyOn = notify_->isChecked();
+    if (notifyOn != notifyWasOn && !SetNotifiesAboutNewItems(notifyOn)) {
+        SaveTodayConfig(previousToday);
+        if (todayOn != todayWasOn)
+            SetTodayItemEnabled(todayWasOn);
+        message(QMessageBox::Critical, QStringLiteral("The settings could not be saved; they stay as they were."));
+        return false;
+    }
 
     // Shown in whole hours or days, an interval such as 90 minutes would come back as 60: only a number
     // or unit the user changed is stored.
@@ -450,6 +465,8 @@ bool OptionsDialog::save() {
         SaveTodayConfig(previousToday);
         if (todayOn != todayWasOn)
             SetTodayItemEnabled(todayWasOn);
+        if (notifyOn != notifyWasOn)
+            SetNotifiesAboutNewItems(notifyWasOn);
         if (scheduleChanged) {
             SystemTime nextUpdate = settings_.nextUpdate;
             scheduleAutoUpdate(settings_.autoUpdate != 0 ? settings_.autoInterval : 0, nextUpdate, computeOnly);

@@ -16,7 +16,7 @@ class QTabBar;
 namespace fv::ui {
 
 // "Options" on four pages: General (default refresh mode, pictures, read marks, where the channels are
-// kept), Auto Update (interval and connection), Connection (proxy server) and Today (the Today item's
+// kept), Auto Update (interval, connection and the desktop notification of new items), Connection (proxy server) and Today (the Today item's
 // switch, lines and font). OK writes everything or, when a step fails, says so and keeps the dialog
 // open with the settings, today.conf and the schedule as they were; exec() gives 1 after a save.
 class OptionsDialog : public DialogFrame {
@@ -42,6 +42,7 @@ class OptionsDialog : public DialogFrame {
     QSpinBox* intervalField() const { return interval_; }
     QComboBox* unitList() const { return units_; }
     QComboBox* connectionList() const { return connection_; }
+    QCheckBox* notifyBox() const { return notify_; }
     QCheckBox* proxyBox() const { return proxy_; }
     QLineEdit* proxyServerField() const { return server_; }
     QLineEdit* proxyPortField() const { return port_; }
@@ -88,6 +89,7 @@ class OptionsDialog : public DialogFrame {
     QSpinBox* interval_;
     QComboBox* units_;
     QComboBox* connection_;
+    QCheckBox* notify_;
     QCheckBox* proxy_;
     QLineEdit* server_;
     QLineEdit* port_;

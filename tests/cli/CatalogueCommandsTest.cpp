@@ -223,7 +223,7 @@ TEST_F(CatalogueCommandsTest, SettingsAreSetByNameAndThePasswordIsNeverShown) {
     EXPECT_EQ(json.find("s3cret"), std::string::npos);
     EXPECT_EQ(json.find("proxy_password"), std::string::npos);
     EXPECT_NE(json.find("\"proxy_server\":\"proxy.example.com\",\"proxy_port\":3128,"), std::string::npos);
-    EXPECT_NE(json.find("\"last_refresh\":null,\"next_update\":\"2024-02-29 23:59\"}"), std::string::npos);
+    EXPECT_NE(json.find("\"last_refresh\":null,\"next_update\":\"2024-02-29 23:59\","), std::string::npos);
     EXPECT_EQ(output({"settings"}).find("s3cret"), std::string::npos);
     EXPECT_EQ(setting("text_size"), "4");
 
@@ -235,6 +235,18 @@ TEST_F(CatalogueCommandsTest, SettingsAreSetByNameAndThePasswordIsNeverShown) {
               std::string::npos);
     output({"set", "next_update", "null"});
     EXPECT_EQ(setting("next_update"), "null");
+}
+
+TEST_F(CatalogueCommandsTest, TheNewItemsNotificationIsSwitchedInTheRegistryAndSettingConfStaysAsItWas) {
+    output({"set", "text_size", "3"});
+    const std::string before = ReadFileBytes(installFolder() / "setting.conf");
+    EXPECT_EQ(setting("notify_new_items"), "1");
+    output({"set", "notify_new_items", "0"});
+    EXPECT_EQ(setting("notify_new_items"), "0");
+    EXPECT_NE(output({"settings", "--json"}).find("\"notify_new_items\":0}"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(installFolder() / "setting.conf"), before);
+    output({"set", "notify_new_items", "1"});
+    EXPECT_EQ(setting("notify_new_items"), "1");
 }
 
 class FailingCommand : public CatalogueCommandsTest,
@@ -281,6 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"list", "--xml"}, std::vector<std::string>{"list", "--root"},
         std::vector<std::string>{"set", "proxy_port", "0"}, std::vector<std::string>{"set", "text_size", "5"},
         std::vector<std::string>{"set", "layout_mode", "two"}, std::vector<std::string>{"set", "colour", "1"},
+        std::vector<std::string>{"set", "notify_new_items", "2"},
         std::vector<std::string>{"set", "proxy_user", std::string(30, 'u')},
         std::vector<std::string>{"set", "last_refresh", "2023-02-29 10:00"},
         std::vector<std::string>{"set", "last_refresh"},

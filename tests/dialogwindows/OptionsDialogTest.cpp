@@ -4,6 +4,7 @@
 #include "StorageCards.h"
 #include "net/AutoUpdateSchedule.h"
 #include "registry/Registry.h"
+#include "store/NewItemsNotifySwitch.h"
 #include "store/TodayItemSwitch.h"
 #include "time/SystemTime.h"
 
@@ -138,6 +139,32 @@ TEST_F(OptionsDialogTest, AutoUpdateIntervalIsStoredOnlyWhenChanged) {
     EXPECT_EQ(StoredSettings().autoUpdate, 0);
     EXPECT_EQ(StoredSettings().autoInterval, 45);
     EXPECT_FALSE(std::filesystem::exists(InstallFile(u"notif.conf")));
+}
+
+TEST_F(OptionsDialogTest, NotifyAboutNewItemsIsSwitchedOnTheAutoUpdatePageWhateverTheAutoUpdate) {
+    settings.defaultRefreshMode = 3; // "Clear all feeds": no automatic refresh, but hidden ones all the same
+    auto dialog = open(1);
+    QCheckBox* notify = dialog->notifyBox();
+    EXPECT_TRUE(notify->isVisible());
+    EXPECT_TRUE(notify->isChecked());
+    EXPECT_TRUE(notify->isEnabled());
+    EXPECT_FALSE(dialog->autoUpdateBox()->isEnabled());
+    EXPECT_EQ(notify->accessibleName(), QStringLiteral("Notify about new items"));
+    // Below the connection, clear of the texts drawn on the page.
+    EXPECT_GE(notify->geometry().top(), dialog->connectionList()->geometry().bottom());
+    dialog->tabs()->setCurrentIndex(0);
+    EXPECT_FALSE(notify->isVisible());
+
+    notify->setChecked(false);
+    dialog->okButton()->click();
+    EXPECT_FALSE(NotifiesAboutNewItems());
+    EXPECT_EQ(StoredSettings(), settings);
+
+    auto again = open(1);
+    EXPECT_FALSE(again->notifyBox()->isChecked());
+    again->notifyBox()->setChecked(true);
+    again->cancelButton()->click();
+    EXPECT_FALSE(NotifiesAboutNewItems());
 }
 
 TEST_F(OptionsDialogTest, ClearAllFeedsAsksBeforeItStopsAutoUpdate) {
