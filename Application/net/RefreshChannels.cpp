@@ -391,6 +391,8 @@ bool ChannelRefreshRun::finishChannel(std::int32_t k, const ChannelWork& work, c
         }
     }
     updateReadState(index, work.mode, reading != nullptr && reading->hasNewItems);
+    if (reading != nullptr && reading->hasNewItems)
+        receiver_.channelGotNewItems(index, reading->newItems);
     return true;
 }
 

@@ -31,6 +31,10 @@ class RefreshReceiver {
     // the catalogue during the call, so index names that channel until the call returns; the run goes
     // on with the next channel.
     virtual void channelFailed(std::int32_t index, std::u16string_view reason) = 0;
+    // The channel at index got count items that it did not know, now in its list (merged by the run or
+    // by the receiver). The run holds the catalogue during the call, as for channelFailed. Only a
+    // receiver that tells someone about new items needs to hear of them.
+    virtual void channelGotNewItems(std::int32_t /*index*/, std::int32_t /*count*/) {}
 };
 
 } // namespace fv

@@ -29,6 +29,7 @@
 #include <memory>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fv {
@@ -84,6 +85,10 @@ class MergingReceiver : public RefreshReceiver {
         std::lock_guard<std::mutex> lock(mutex_);
         failures_.push_back(std::to_string(index) + ": " + std::string(reason.begin(), reason.end()));
     }
+    void channelGotNewItems(std::int32_t index, std::int32_t count) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        newItems_.emplace_back(index, count);
+    }
 
     std::vector<Command> commands() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -93,6 +98,11 @@ class MergingReceiver : public RefreshReceiver {
     std::vector<std::string> failures() {
         std::lock_guard<std::mutex> lock(mutex_);
         return failures_;
+    }
+    // (index, count) of every channel that got new items, in the order they were told.
+    std::vector<std::pair<std::int32_t, std::int32_t>> newItems() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(newItems_, {});
     }
     std::vector<Command> commandsNumbered(std::uint16_t command) {
         std::vector<Command> result;
@@ -114,6 +124,7 @@ class MergingReceiver : public RefreshReceiver {
     std::mutex mutex_;
     std::vector<Command> commands_;
     std::vector<std::string> failures_;
+    std::vector<std::pair<std::int32_t, std::int32_t>> newItems_;
 };
 
 // Counts how often the run was shown and keeps the counts and channels it showed.
@@ -241,6 +252,28 @@ TEST_F(RefreshChannelsTest, RefreshesEveryChannelWithItsIconAndSavesThem) {
     EXPECT_EQ(site.requests("/rss/feed.xml"), 2);
     EXPECT_EQ(site.requests("/favicon.ico"), 3);
     EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(RefreshChannelsTest, EachChannelThatGotNewItemsIsToldWithTheirNumber) {
+    using NewItems = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    site.serve("/a", RssDocument("A", {{"A1"}, {"A2"}, {"A3"}}));
+    site.serve("/b", RssDocument("B", {{"B1"}}));
+    site.serve("/c", RssDocument("C", {}));
+    for (const char* path : {"/a", "/b", "/c"})
+        addChannel(site.url(path));
+    catalogue->currentChannel = 1; // the shown channel's items are merged by the receiver
+
+    ASSERT_EQ(refresh(), RefreshResult::Success);
+    EXPECT_EQ(receiver.newItems(), (NewItems{{0, 3}, {1, 1}}));
+
+    // Known items are not new again, whatever the mode keeps of them; a channel with nothing new is not told.
+    site.serve("/a", RssDocument("A", {{"A0"}, {"A1"}, {"A2"}, {"A3"}}));
+    channel(0).refreshMode = RefreshMode::ClearRead;
+    site.serve("/c", RssDocument("C", {{"C1"}, {"C2"}}));
+    for (std::int32_t k = 0; k < 3; ++k)
+        makeDue(k);
+    ASSERT_EQ(refresh(), RefreshResult::Success);
+    EXPECT_EQ(receiver.newItems(), (NewItems{{0, 1}, {2, 2}}));
 }
 
 TEST_F(RefreshChannelsTest, AFeedAtTheSiteRootGetsItsIconBesideIt) {
