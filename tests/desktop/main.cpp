@@ -1,0 +1,10 @@
+// The desktop notification tests run inside one QCoreApplication: the notifier's steps are events.
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
