@@ -1,21 +1,21 @@
 #include "TodayItemWindow.h"
 
 #include "DeviceRoot.h"
+#include "bytes/LittleEndian.h"
 #include "ipc/SocketFolder.h"
 #include "net/AutoUpdateSchedule.h"
 #include "net/Connection.h"
-#include "qtipc/LineRequestServer.h"
 #include "process/InstalledPrograms.h"
+#include "qtipc/LineRequestServer.h"
 #include "store/ItemFileFormat.h"
-#include "bytes/LittleEndian.h"
 #include "store/StorageLocation.h"
 #include "store/TodayItemSwitch.h"
 #include "text/CodePages.h"
 #include "time/LocaleFormat.h"
-#include "ui/DisplayProfile.h"
-#include "ui/SharedFont.h"
-#include "ui/SingleInstance.h"
-#include "ui/TapAndHold.h"
+#include "ui/common/DisplayProfile.h"
+#include "ui/common/SharedFont.h"
+#include "ui/common/SingleInstance.h"
+#include "ui/common/TapAndHold.h"
 
 #include <QAccessible>
 #include <QFont>

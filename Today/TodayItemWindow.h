@@ -3,7 +3,7 @@
 #include "TodayItemInterface.h"
 #include "store/AppSettings.h"
 #include "store/TodayConfig.h"
-#include "ui/ArtworkStrip.h"
+#include "ui/common/ArtworkStrip.h"
 
 #include <QAction>
 #include <QTimer>

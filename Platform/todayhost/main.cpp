@@ -4,7 +4,7 @@
 #include "ProgramInformation.h"
 #include "TodayHost.h"
 #include "registry/Registry.h"
-#include "ui/ShutdownSignals.h"
+#include "ui/common/ShutdownSignals.h"
 
 #include <QApplication>
 #include <QFont>

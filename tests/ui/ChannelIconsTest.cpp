@@ -1,4 +1,4 @@
-#include "ui/ChannelIcons.h"
+#include "ui/panes/ChannelIcons.h"
 
 #include "../store/CatalogueFixture.h"
 

@@ -3,7 +3,7 @@
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueStorage.h"
 #include "store/StorageLocation.h"
-#include "ui/CataloguePanes.h"
+#include "ui/panes/CataloguePanes.h"
 #include "view/HtmlView.h"
 
 #include <QRegularExpression>

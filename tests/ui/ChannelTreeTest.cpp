@@ -1,4 +1,4 @@
-#include "ui/ChannelTree.h"
+#include "ui/panes/ChannelTree.h"
 
 #include "../store/CatalogueFixture.h"
 #include "store/CatalogueGroups.h"

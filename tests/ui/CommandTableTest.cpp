@@ -2,11 +2,11 @@
 
 #include "store/AppSettings.h"
 #include "store/CatalogueChannels.h"
-#include "ui/FitTextWithEllipsis.h"
-#include "ui/LaunchTimers.h"
-#include "ui/MenuState.h"
-#include "ui/MenuTable.h"
-#include "ui/SharedFont.h"
+#include "ui/common/FitTextWithEllipsis.h"
+#include "ui/common/SharedFont.h"
+#include "ui/frame/LaunchTimers.h"
+#include "ui/frame/MenuState.h"
+#include "ui/frame/MenuTable.h"
 
 #include <QFile>
 #include <QFontInfo>

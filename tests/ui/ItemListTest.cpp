@@ -1,4 +1,4 @@
-#include "ui/ItemList.h"
+#include "ui/panes/ItemList.h"
 
 #include "../store/CatalogueFixture.h"
 

@@ -11,7 +11,7 @@
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueStorage.h"
 #include "time/SystemTime.h"
-#include "ui/SingleInstance.h"
+#include "ui/common/SingleInstance.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

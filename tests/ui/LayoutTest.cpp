@@ -2,7 +2,7 @@
 
 #include "store/AppSettings.h"
 #include "store/CatalogueChannels.h"
-#include "ui/MainLayout.h"
+#include "ui/common/MainLayout.h"
 
 #include <QScrollBar>
 #include <QTreeWidget>

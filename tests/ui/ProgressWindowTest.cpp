@@ -2,8 +2,8 @@
 
 #include "net/HttpFetcher.h"
 #include "net/RefreshRun.h"
-#include "ui/ProgressPanel.h"
-#include "ui/ProgressWindow.h"
+#include "ui/refresh/ProgressPanel.h"
+#include "ui/refresh/ProgressWindow.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "ui/ReadMarking.h"
+#include "ui/panes/ReadMarking.h"
 
 #include "../store/ItemFileBuilder.h"
 #include "WindowFixture.h"
@@ -6,9 +6,9 @@
 #include "store/CatalogueItems.h"
 #include "store/CatalogueStorage.h"
 #include "store/StorageLocation.h"
-#include "ui/CataloguePanes.h"
-#include "ui/ChannelTree.h"
-#include "ui/ItemList.h"
+#include "ui/panes/CataloguePanes.h"
+#include "ui/panes/ChannelTree.h"
+#include "ui/panes/ItemList.h"
 #include "view/HtmlView.h"
 #include "view/ReaderWindow.h"
 

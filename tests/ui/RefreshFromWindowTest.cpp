@@ -6,8 +6,8 @@
 #include "store/CatalogueItems.h"
 #include "store/CatalogueStorage.h"
 #include "store/ItemFiles.h"
-#include "ui/MenuTable.h"
-#include "ui/RefreshController.h"
+#include "ui/frame/MenuTable.h"
+#include "ui/refresh/RefreshController.h"
 
 #include <QMenu>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "ui/TapAndHold.h"
+#include "ui/common/TapAndHold.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -2,11 +2,11 @@
 
 #include "DeviceRootFixture.h"
 #include "store/Catalogue.h"
-#include "ui/Commands.h"
-#include "ui/DisplayProfile.h"
-#include "ui/MainWindow.h"
-#include "ui/ReadingPanes.h"
-#include "ui/SoftKeyBar.h"
+#include "ui/common/Commands.h"
+#include "ui/common/DisplayProfile.h"
+#include "ui/frame/MainWindow.h"
+#include "ui/frame/SoftKeyBar.h"
+#include "ui/panes/ReadingPanes.h"
 
 #include <QAction>
 #include <QApplication>

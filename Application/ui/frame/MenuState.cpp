@@ -1,8 +1,8 @@
 #include "MenuState.h"
 
-#include "Commands.h"
 #include "SoftKeyBar.h"
 #include "store/AppSettings.h"
+#include "ui/common/Commands.h"
 
 #include <QMenu>
 

@@ -1,8 +1,5 @@
 #include "ChannelTree.h"
 
-#include "FitTextWithEllipsis.h"
-#include "SharedFont.h"
-#include "TapAndHold.h"
 #include "dialogs/ScreenMessageBox.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
@@ -10,6 +7,9 @@
 #include "store/CatalogueGroups.h"
 #include "store/CatalogueOrder.h"
 #include "store/CatalogueStorage.h"
+#include "ui/common/FitTextWithEllipsis.h"
+#include "ui/common/SharedFont.h"
+#include "ui/common/TapAndHold.h"
 
 #include <QAbstractItemDelegate>
 #include <QDropEvent>

@@ -1,9 +1,9 @@
 #include "ChannelIcons.h"
 
-#include "IconPicture.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueItems.h"
 #include "store/StorageLocation.h"
+#include "ui/common/IconPicture.h"
 
 #include <QImage>
 #include <QPixmap>

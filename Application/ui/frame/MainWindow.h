@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DisplayProfile.h"
-#include "MainLayout.h"
 #include "store/AppSettings.h"
+#include "ui/common/DisplayProfile.h"
+#include "ui/common/MainLayout.h"
 
 #include <QFont>
 #include <QPoint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StringTable.h"
+#include "ui/common/StringTable.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "RefreshController.h"
 
-#include "Commands.h"
+#include "ui/common/Commands.h"
 
 #include <QCoreApplication>
 #include <QThread>

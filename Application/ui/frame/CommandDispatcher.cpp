@@ -1,19 +1,19 @@
 #include "CommandDispatcher.h"
 
-#include "Commands.h"
 #include "DialogLauncher.h"
 #include "LaunchTimers.h"
 #include "MainWindow.h"
 #include "MenuState.h"
 #include "MessageBox.h"
-#include "ReadingPanes.h"
-#include "RefreshController.h"
 #include "SoftKeyBar.h"
-#include "StringTable.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueItems.h"
 #include "store/CatalogueOrder.h"
 #include "store/CatalogueStorage.h"
+#include "ui/common/Commands.h"
+#include "ui/common/StringTable.h"
+#include "ui/panes/ReadingPanes.h"
+#include "ui/refresh/RefreshController.h"
 
 #include <QApplication>
 #include <QTimer>

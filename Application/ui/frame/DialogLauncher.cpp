@@ -1,7 +1,6 @@
 #include "DialogLauncher.h"
 
-#include "Commands.h"
-#include "StringTable.h"
+#include "MessageBox.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/ChannelPropertiesDialog.h"
 #include "dialogs/HelpWindow.h"
@@ -10,10 +9,11 @@
 #include "dialogs/OpmlFileSearchDialog.h"
 #include "dialogs/OptionsDialog.h"
 #include "dialogs/ScreenMessageBox.h"
-#include "MessageBox.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueStorage.h"
+#include "ui/common/Commands.h"
+#include "ui/common/StringTable.h"
 
 #include <QMessageBox>
 

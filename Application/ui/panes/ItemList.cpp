@@ -1,11 +1,11 @@
 #include "ItemList.h"
 
-#include "FitTextWithEllipsis.h"
 #include "ItemListAccessible.h"
-#include "SharedFont.h"
-#include "TapAndHold.h"
 #include "feed/FeedDate.h"
 #include "store/Catalogue.h"
+#include "ui/common/FitTextWithEllipsis.h"
+#include "ui/common/SharedFont.h"
+#include "ui/common/TapAndHold.h"
 
 #include <QAccessible>
 #include <QApplication>

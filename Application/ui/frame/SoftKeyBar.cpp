@@ -1,7 +1,7 @@
 #include "SoftKeyBar.h"
 
-#include "Commands.h"
-#include "StringTable.h"
+#include "ui/common/Commands.h"
+#include "ui/common/StringTable.h"
 #include "view/BottomBarMenus.h"
 
 #include <QMenu>

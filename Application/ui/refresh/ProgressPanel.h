@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ArtworkStrip.h"
 #include "store/DisplayMetrics.h"
+#include "ui/common/ArtworkStrip.h"
 
 #include <QBasicTimer>
 #include <QFrame>

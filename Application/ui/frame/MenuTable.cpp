@@ -1,6 +1,6 @@
 #include "MenuTable.h"
 
-#include "Commands.h"
+#include "ui/common/Commands.h"
 
 namespace fv::ui {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainLayout.h"
+#include "ui/common/MainLayout.h"
 
 #include <QPixmap>
 #include <memory>

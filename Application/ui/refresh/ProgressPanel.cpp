@@ -1,11 +1,11 @@
 #include "ProgressPanel.h"
 
-#include "FitTextWithEllipsis.h"
-#include "IconPicture.h"
 #include "ProgressWindow.h"
-#include "SharedFont.h"
-#include "StringTable.h"
 #include "net/RefreshRun.h"
+#include "ui/common/FitTextWithEllipsis.h"
+#include "ui/common/IconPicture.h"
+#include "ui/common/SharedFont.h"
+#include "ui/common/StringTable.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

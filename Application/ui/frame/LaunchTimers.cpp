@@ -1,11 +1,11 @@
 #include "LaunchTimers.h"
 
-#include "Commands.h"
 #include "MainWindow.h"
-#include "RefreshController.h"
 #include "net/AutoUpdateSchedule.h"
 #include "net/Connection.h"
 #include "store/TodayItemSwitch.h"
+#include "ui/common/Commands.h"
+#include "ui/refresh/RefreshController.h"
 
 #include <QApplication>
 #include <QTimer>

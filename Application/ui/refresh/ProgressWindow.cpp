@@ -2,7 +2,7 @@
 
 #include "MessageBox.h"
 #include "ProgressPanel.h"
-#include "StringTable.h"
+#include "ui/common/StringTable.h"
 
 #include <QThread>
 #include <QWidget>

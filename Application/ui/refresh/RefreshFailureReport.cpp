@@ -1,6 +1,6 @@
 #include "RefreshFailureReport.h"
 
-#include "StringTable.h"
+#include "ui/common/StringTable.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RefreshFailureReport.h"
+#include "ui/refresh/RefreshFailureReport.h"
 
 #include <cstdint>
 #include <string>
