@@ -7,23 +7,23 @@ namespace {
 
 using namespace command;
 
-const MenuEntry kSeparator{};
+const MenuEntry kMenuSeparator{};
 
 } // namespace
 
 const std::vector<SoftKey>& NormalBar() {
     static const std::vector<SoftKey> bar = {
-        {MainMenu, Text::MainButton, {{Subscribe, "Subscribe..."}, kSeparator, {About, "About"}, kSeparator, {Exit, "Exit"}}},
+        {MainMenu, Text::MainButton, {{Subscribe, "Subscribe..."}, kMenuSeparator, {About, "About"}, kMenuSeparator, {Exit, "Exit"}}},
         {ViewMenu,
          Text::ViewButton,
          {{HidePreview, "Hide Preview"},
           {0,
            "Show Preview On",
            {{PreviewTop, "Top"}, {PreviewBottom, "Bottom"}, {PreviewLeft, "Left"}, {PreviewRight, "Right"}}},
-          kSeparator,
+          kMenuSeparator,
           {Mode1, "Mode 1"},
           {Mode2, "Mode 2"},
-          kSeparator,
+          kMenuSeparator,
           {0, "Sort Channels", {{SortByName, "By Name"}, {SortCustom, "Custom"}}},
           {0,
            "Text Size",
@@ -35,15 +35,15 @@ const std::vector<SoftKey>& NormalBar() {
         {ToolsMenu,
          Text::ToolsButton,
          {{Options, "Options"},
-          kSeparator,
+          kMenuSeparator,
           {ManageChannels, "Manage Channels..."},
-          kSeparator,
+          kMenuSeparator,
           {ImportFeeds, "Import Feeds"},
           {ExportFeeds, "Export Feeds"},
-          kSeparator,
+          kMenuSeparator,
           {MarkAllRead, "Mark All as Read"},
           {MarkAllUnread, "Mark All as Unread"},
-          kSeparator,
+          kMenuSeparator,
           {RefreshAll, "Refresh All"}}},
     };
     return bar;
@@ -56,7 +56,7 @@ const std::vector<SoftKey>& ManageChannelsBar() {
          {{0, "New...", {{Subscribe, "Subscribe..."}, {NewGroup, "Group"}}},
           {Edit, "Edit"},
           {Delete, "Delete"},
-          kSeparator,
+          kMenuSeparator,
           {0, "Sorting", {{SortByName, "By Name"}, {SortCustom, "Custom"}}}}},
         {},
         {MoveUp, Text::UpButton, {}},
