@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"import", "SCRATCH/missing.opml"},
         std::vector<std::string>{"import", "SCRATCH/not.opml"},
         std::vector<std::string>{"export", "SCRATCH/no/such/folder.opml"},
-        std::vector<std::string>{"list", "--xml"}, std::vector<std::string>{"list", "--root"},
+        std::vector<std::string>{"list", "--xml"}, std::vector<std::string>{"list", "--root", ""},
         std::vector<std::string>{"set", "proxy_port", "0"}, std::vector<std::string>{"set", "text_size", "5"},
         std::vector<std::string>{"set", "layout_mode", "two"}, std::vector<std::string>{"set", "colour", "1"},
         std::vector<std::string>{"set", "notify_new_items", "2"},

@@ -58,8 +58,9 @@ TEST(LocalSocketFolder, IsTheSessionsFolderOrAPrivateOneOfTheUserAndPassesOverOt
         TempDir temporary;
         TempDir cache;
         chmod(runtime.path().c_str(), c.runtimeMode);
-        if (c.runtimeForeign)
+        if (c.runtimeForeign) {
             ASSERT_EQ(chown(runtime.path().c_str(), kNobody, kNobody), 0);
+        }
         const fs::path ownTemporary = temporary / own;
         switch (c.found) {
         case Found::Nothing:
@@ -69,8 +70,9 @@ TEST(LocalSocketFolder, IsTheSessionsFolderOrAPrivateOneOfTheUserAndPassesOverOt
         case Found::ForeignFolder:
             fs::create_directory(ownTemporary);
             chmod(ownTemporary.c_str(), c.found == Found::OpenFolder ? 0755 : 0700);
-            if (c.found == Found::ForeignFolder)
+            if (c.found == Found::ForeignFolder) {
                 ASSERT_EQ(chown(ownTemporary.c_str(), kNobody, kNobody), 0);
+            }
             break;
         case Found::Link:
             fs::create_directory(temporary / "elsewhere");
@@ -89,8 +91,9 @@ TEST(LocalSocketFolder, IsTheSessionsFolderOrAPrivateOneOfTheUserAndPassesOverOt
                                   : c.expected == Expected::Temporary ? ownTemporary
                                                                       : cache / own;
         EXPECT_EQ(folder, expected);
-        if (c.expected != Expected::Runtime)
+        if (c.expected != Expected::Runtime) {
             EXPECT_EQ(ModeOf(folder) & 07777, 0700u);
+        }
         EXPECT_EQ(reported.find("is passed over") != std::string::npos, c.reported) << reported;
         EXPECT_EQ(fv::DeviceSocketPath("feedVoltaNotify").parent_path(), expected);
     }
