@@ -4,7 +4,9 @@
 #include "DeviceRoot.h"
 #include "DeviceRootLock.h"
 #include "ProgramInformation.h"
+#include "desktop/DesktopNotifier.h"
 #include "dialogs/ScreenMessageBox.h"
+#include "process/InstalledPrograms.h"
 #include "store/Catalogue.h"
 #include "ui/common/Commands.h"
 #include "ui/common/DisplayProfile.h"
@@ -17,9 +19,14 @@
 #include "ui/frame/MainWindow.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -75,6 +82,28 @@ void UseOffscreenWithoutADisplay(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// How long a notification of new items left by a window that has ended still opens the window.
+constexpr std::chrono::minutes kNotificationKept{5};
+
+// The window has ended, but its notification of new items is still on the desktop: chosen within
+// kNotificationKept it starts the window again, and after that it is taken back, so that it never
+// promises what nobody is left to keep. The device root is free meanwhile.
+void KeepNotificationPromise(fv::desktop::DesktopNotifier& notifier) {
+    QEventLoop loop;
+    QObject::connect(&notifier, &fv::desktop::DesktopNotifier::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&notifier, &fv::desktop::DesktopNotifier::activated, &loop, [] {
+        std::string error;
+        const auto program = fv::InstalledProgram("feedVolta");
+        if (!program)
+            error = "the program is not where it was installed";
+        if (!program || !fv::StartProgram(*program, {}, error))
+            std::fprintf(stderr, "feedVolta: cannot open the window again: %s\n", error.c_str());
+    });
+    QTimer::singleShot(kNotificationKept, &notifier, &fv::desktop::DesktopNotifier::close);
+    if (notifier.pending())
+        loop.exec();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -92,8 +121,8 @@ int main(int argc, char* argv[]) {
     const LaunchWord word = ParseLaunchWord(commandLine);
     const bool visible = !StartsHidden(word);
 
-    SingleInstance instance(fv::DeviceRoot());
-    if (HandOver(instance, commandLine))
+    std::optional<SingleInstance> instance(std::in_place, fv::DeviceRoot());
+    if (HandOver(*instance, commandLine))
         return 0;
     const DisplayProfile profile = ProfileFromEnvironment();
     // Messages shown before the window exists take its scale too.
@@ -103,7 +132,7 @@ int main(int argc, char* argv[]) {
     fv::DeviceRootLock lock("feedVolta window");
     if (!lock.Acquire()) {
         // Another window may have been starting meanwhile.
-        if (HandOver(instance, commandLine))
+        if (HandOver(*instance, commandLine))
             return 0;
         const QString holder = QString::fromStdString(lock.holder());
         return Refuse(lock.state() == fv::DeviceRootLock::State::Unavailable
@@ -115,26 +144,55 @@ int main(int argc, char* argv[]) {
                                      holder.isEmpty() ? QStringLiteral("another program") : holder),
                       visible);
     }
-    if (!instance.listen())
-        return Refuse(QStringLiteral("cannot listen for other starts: %1").arg(instance.error()), visible);
+    if (!instance->listen())
+        return Refuse(QStringLiteral("cannot listen for other starts: %1").arg(instance->error()), visible);
 
-    MainWindow window(profile);
-    instance.wordReceived = [&window](const QString& handed) { TakeWord(window, handed); };
-    instance.commandReceived = [&window](int command) {
+    fv::desktop::DesktopNotifier notifier;
+    std::optional<MainWindow> window(std::in_place, profile);
+    window->setDesktopNotifier(&notifier);
+    // Choosing the notification of new items opens the window as a start without a word does.
+    QObject::connect(&notifier, &fv::desktop::DesktopNotifier::activated, &*window,
+                     [&window] { TakeWord(*window, QString()); });
+    // Once the user turns to the window, its notification has done its work.
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &notifier,
+                     [&window, &notifier](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive && window && window->isVisible() && !window->isMinimized())
+                             notifier.close();
+                     });
+    instance->wordReceived = [&window](const QString& handed) { TakeWord(*window, handed); };
+    instance->commandReceived = [&window](int command) {
         // Other programs may only ask; commands that change something come from the user.
-        return command == command::IsRefreshing ? window.dispatch(command::IsRefreshing) : 0;
+        return command == command::IsRefreshing ? window->dispatch(command::IsRefreshing) : 0;
     };
-    const ShutdownSignals terminationSignals([&window] { window.endBySignal(); });
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &window, [&window] { window.shutDown(); });
+    // A session that ends or a signal ends the program with the window, notification or not.
+    bool keepPromise = true;
+    const ShutdownSignals terminationSignals([&window, &keepPromise] {
+        keepPromise = false;
+        if (window)
+            window->endBySignal();
+        else
+            QCoreApplication::quit();
+    });
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &*window, [&window, &keepPromise] {
+        keepPromise = false;
+        window->shutDown();
+    });
 
     if (visible) {
-        window.show();
+        window->show();
         // A first start offers the wizard at once; a hidden start never does, and neither does a start
         // whose stored catalogue could not be read (a channel added then would be saved over it).
-        if (window.catalogueReadable() && window.catalogue().channels.empty() &&
-            window.dialogs().available(command::Subscribe))
-            window.post(command::Subscribe);
+        if (window->catalogueReadable() && window->catalogue().channels.empty() &&
+            window->dialogs().available(command::Subscribe))
+            window->post(command::Subscribe);
     }
-    DeliverLaunchWord(window, word);
-    return QApplication::exec();
+    DeliverLaunchWord(*window, word);
+    const int exitCode = QApplication::exec();
+
+    window.reset();
+    instance.reset();
+    lock.Release();
+    if (keepPromise)
+        KeepNotificationPromise(notifier);
+    return exitCode;
 }

@@ -5,6 +5,7 @@
 #include "DeviceRootFixture.h"
 #include "DeviceRootLock.h"
 #include "ForeignListener.h"
+#include "NotificationDesk.h"
 #include "ScopedVariable.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
@@ -120,6 +121,51 @@ TEST_F(LaunchTest, HiddenBasicRefreshRefreshesAndEndsByItself) {
     EXPECT_NE(channel.lastRefresh.year, 0);
     EXPECT_FALSE(channel.allRead);
     EXPECT_NE(SavedSettings().lastRefresh.year, 0); // written by the shut-down sequence
+}
+
+TEST_F(LaunchTest, AHiddenRefreshTellsTheDesktopAndChoosingThatOpensTheWindow) {
+    NotificationDesk desk;
+    ASSERT_TRUE(desk.ready()) << "no Xvfb, dbus-daemon or dunst";
+    subscribe();
+    QProcess& hidden = start({QStringLiteral("Basic"), QStringLiteral("Refresh")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desk.received().empty(); }, 30000));
+    NotificationDesk::Notification told = desk.received()[0];
+    EXPECT_EQ(told["SUMMARY"], "2 new items in 1 channel");
+    EXPECT_EQ(told["BODY"], "Site news (2)");
+    EXPECT_EQ(told["APP_NAME"], "feedVolta");
+
+    // The window has ended and left the device root free; its notification still opens the window.
+    EXPECT_EQ(hidden.state(), QProcess::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(fv::DeviceRootLock("test", root()).TryAcquire(), 10000);
+    EXPECT_FALSE(ask(QStringLiteral("command 112")));
+    ASSERT_EQ(desk.control({"action", "0"}), 0);
+    ASSERT_TRUE(waitForWindow());
+    // Its promise kept, the old process has ended.
+    QTRY_COMPARE_WITH_TIMEOUT(hidden.state(), QProcess::NotRunning, 10000);
+    EXPECT_EQ(hidden.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hidden.exitCode(), 0);
+    EXPECT_EQ(desk.displayed(), 0);
+
+    // The new window runs in a session of its own; it names itself in the lock.
+    fv::DeviceRootLock lock("test", root());
+    ASSERT_FALSE(lock.TryAcquire());
+    const std::string holder = lock.holder();
+    const std::size_t process = holder.rfind("process ");
+    ASSERT_NE(process, std::string::npos) << holder;
+    kill(static_cast<pid_t>(std::stoi(holder.substr(process + 8))), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(lock.TryAcquire(), 10000);
+}
+
+TEST_F(LaunchTest, AHiddenRefreshWithoutANotificationServiceEndsAsBefore) {
+    // A session bus with nobody on it to show notifications.
+    TempDir scratch;
+    ProgramProcess bus("/usr/bin/dbus-daemon", {"--session", "--nofork", "--print-address=1"}, scratch.path(), "bus");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.output().find('\n') != std::string::npos; }, 10000));
+    const ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", bus.output().substr(0, bus.output().find('\n')).c_str());
+    subscribe();
+    QProcess& hidden = start({QStringLiteral("Basic"), QStringLiteral("Refresh")});
+    EXPECT_TRUE(finishedWith(hidden, 0, 30000));
+    EXPECT_EQ(SavedChannel().title, u"Site news");
 }
 
 TEST_F(LaunchTest, ConnectWithNothingDueEndsWithoutARequest) {

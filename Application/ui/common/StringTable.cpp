@@ -32,6 +32,10 @@ constexpr std::pair<Text, const char*> kStrings[] = {
     {Text::RegistryDamaged,
      "The registry %1 is damaged (%2). feedVolta uses the default folders and stores nothing in the registry "
      "until the file is restored or removed."},
+    {Text::NewItemInOneChannel, "%1 new item in 1 channel"},
+    {Text::NewItemsInOneChannel, "%1 new items in 1 channel"},
+    {Text::NewItemsInChannels, "%1 new items in %2 channels"},
+    {Text::MoreChannelsWithNewItems, " and %1 more"},
 };
 
 } // namespace

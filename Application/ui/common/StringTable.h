@@ -26,6 +26,10 @@ enum class Text : int {
     CatalogueUnreadable = 40304, // the stored channels exist but cannot be read
     SettingsDamaged = 40320,     // setting.conf is no record the program wrote
     RegistryDamaged = 40321,     // registry.db cannot serve as the registry
+    NewItemInOneChannel = 40330, // the desktop notification of a refresh nobody watched
+    NewItemsInOneChannel = 40331,
+    NewItemsInChannels = 40332,
+    MoreChannelsWithNewItems = 40333,
 };
 
 // The text of the string table numbered id.

@@ -6,10 +6,12 @@
 #include "MenuState.h"
 #include "MessageBox.h"
 #include "SoftKeyBar.h"
+#include "desktop/DesktopNotifier.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueItems.h"
 #include "store/CatalogueOrder.h"
 #include "store/CatalogueStorage.h"
+#include "store/NewItemsNotifySwitch.h"
 #include "ui/common/Commands.h"
 #include "ui/common/StringTable.h"
 #include "ui/panes/ReadingPanes.h"
@@ -213,6 +215,7 @@ void CommandDispatcher::startRefresh(std::int32_t index, bool group, bool automa
     if (!window_.refresh().start({index, group, automatic}))
         return;
     failures_.begin(automatic);
+    newItems_.begin(automatic);
     window_.softKeys().startAnimation();
     ApplyRefreshState(window_.softKeys(), true);
 }
@@ -227,6 +230,7 @@ void CommandDispatcher::refreshFinished(bool connected) {
         panes.widgets().tree->setFocus();
     window_.softKeys().stopAnimation();
     ApplyRefreshState(window_.softKeys(), false);
+    notifyNewItems();
     if (!window_.isVisible()) {
         window_.post(Exit);
         return;
@@ -242,6 +246,18 @@ void CommandDispatcher::refreshFinished(bool connected) {
 
 void CommandDispatcher::channelFailed(const std::u16string& title, const std::u16string& reason) {
     failures_.add(title, reason);
+}
+
+void CommandDispatcher::channelGotNewItems(const std::u16string& title, std::int32_t count) {
+    newItems_.add(title, count);
+}
+
+void CommandDispatcher::notifyNewItems() {
+    desktop::DesktopNotifier* notifier = window_.desktopNotifier();
+    const bool watched = window_.isVisible() && !window_.isMinimized() && !newItems_.automatic();
+    if (watched || newItems_.empty() || notifier == nullptr || !NotifiesAboutNewItems())
+        return;
+    notifier->show(newItems_.summary(), newItems_.body());
 }
 
 int CommandDispatcher::reloadCurrentChannel() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/refresh/NewItemsTally.h"
 #include "ui/refresh/RefreshFailureReport.h"
 
 #include <cstdint>
@@ -27,9 +28,13 @@ class CommandDispatcher {
     void startRefresh(std::int32_t index, bool group, bool automatic);
     // A channel of the running refresh failed; the user hears of it when the run has finished.
     void channelFailed(const std::u16string& title, const std::u16string& reason);
+    // A channel of the running refresh got new items; the desktop may hear of them when the run has finished.
+    void channelGotNewItems(const std::u16string& title, std::int32_t count);
 
   private:
     void refreshFinished(bool connected);
+    // Tells the desktop of the new items of a run that nobody watched, unless the user switched that off.
+    void notifyNewItems();
     // Merges the shown channel's new items and reads its list again; the errno of a merge that could not
     // be written, else 0.
     int reloadCurrentChannel();
@@ -43,6 +48,7 @@ class CommandDispatcher {
     MainWindow& window_;
     LaunchTimers* launchTimers_;
     RefreshFailureReport failures_;
+    NewItemsTally newItems_;
 };
 
 } // namespace fv::ui

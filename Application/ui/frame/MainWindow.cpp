@@ -95,6 +95,9 @@ MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
     refresh_->deliverFailure = [this](const std::u16string& title, const std::u16string& reason) {
         dispatcher_->channelFailed(title, reason);
     };
+    refresh_->deliverNewItems = [this](const std::u16string& title, std::int32_t count) {
+        dispatcher_->channelGotNewItems(title, count);
+    };
     createSoftKeys(false);
     addShortcuts();
     // The header is drawn by the window; this stand-in over it, which draws nothing and lets taps through,

@@ -15,6 +15,10 @@ namespace fv {
 struct ChannelCatalogue;
 }
 
+namespace fv::desktop {
+class DesktopNotifier;
+}
+
 namespace fv::ui {
 
 class ArtworkStrip;
@@ -51,6 +55,9 @@ class MainWindow : public QWidget {
     RefreshController& refresh() { return *refresh_; }
     ProgressWindow& progress() { return *progress_; }
     DialogLauncher& dialogs() { return *dialogs_; }
+    // Where the new items of a refresh nobody watched are told; none, and nothing is told.
+    desktop::DesktopNotifier* desktopNotifier() const { return desktopNotifier_; }
+    void setDesktopNotifier(desktop::DesktopNotifier* notifier) { desktopNotifier_ = notifier; }
     const QFont& sharedFont() const { return font_; }
     // The channel header of layout mode 2 as screen readers find it: the channel's title as its name,
     // the item position while the reader is open as its description.
@@ -113,6 +120,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<RefreshController> refresh_;
     std::unique_ptr<DialogLauncher> dialogs_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
+    desktop::DesktopNotifier* desktopNotifier_ = nullptr;
     std::unique_ptr<ArtworkStrip> splitterArt_;
     std::unique_ptr<ArtworkStrip> headerArt_;
     std::unique_ptr<ArtworkStrip> openArrowArt_;

@@ -10,12 +10,23 @@ namespace fv::ui {
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// The run holds the catalogue while it tells of a channel: the index names the channel only then.
+std::u16string ChannelName(const ChannelCatalogue& catalogue, std::int32_t index) {
+    const ChannelRecord& channel = catalogue.channels[static_cast<std::size_t>(index)];
+    return channel.title.empty() ? channel.url : channel.title;
+}
+
+} // namespace
+
 RefreshController::RefreshController(ChannelCatalogue& catalogue, RefreshRunObserver* observer)
     : catalogue_(catalogue), observer_(observer) {}
 
 RefreshController::~RefreshController() {
     deliver = nullptr;
     deliverFailure = nullptr;
+    deliverNewItems = nullptr;
     stopAndWait();
 }
 
@@ -71,14 +82,22 @@ std::int32_t RefreshController::sendCommand(std::uint16_t command, std::int32_t 
 }
 
 void RefreshController::channelFailed(std::int32_t index, std::u16string_view reason) {
-    // The run holds the catalogue during this call: the index names the channel only now.
-    const ChannelRecord& channel = catalogue_.channels[static_cast<std::size_t>(index)];
-    std::u16string title = channel.title.empty() ? channel.url : channel.title;
+    std::u16string title = ChannelName(catalogue_, index);
     QMetaObject::invokeMethod(
         this,
         [this, title = std::move(title), text = std::u16string(reason)] {
             if (deliverFailure)
                 deliverFailure(title, text);
+        },
+        Qt::QueuedConnection);
+}
+
+void RefreshController::channelGotNewItems(std::int32_t index, std::int32_t count) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, title = ChannelName(catalogue_, index), count] {
+            if (deliverNewItems)
+                deliverNewItems(title, count);
         },
         Qt::QueuedConnection);
 }

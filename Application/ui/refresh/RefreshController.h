@@ -24,6 +24,8 @@ class RefreshController : public QObject, public RefreshReceiver {
     std::function<std::int32_t(std::uint16_t command, std::int32_t parameter)> deliver;
     // Hears of each channel that failed, on the window's thread: its title (or address) and the reason.
     std::function<void(const std::u16string& title, const std::u16string& reason)> deliverFailure;
+    // Hears of each channel that got new items, on the window's thread: its title (or address) and how many.
+    std::function<void(const std::u16string& title, std::int32_t count)> deliverNewItems;
 
     // Starts a refresh of what request names. While a refresh runs, its progress window is shown again
     // instead (unless the request is a background one) and false is returned.
@@ -39,6 +41,7 @@ class RefreshController : public QObject, public RefreshReceiver {
     void postCommand(std::uint16_t command, std::int32_t parameter) override;
     std::int32_t sendCommand(std::uint16_t command, std::int32_t parameter) override;
     void channelFailed(std::int32_t index, std::u16string_view reason) override;
+    void channelGotNewItems(std::int32_t index, std::int32_t count) override;
 
   private:
     std::int32_t handle(std::uint16_t command, std::int32_t parameter);
