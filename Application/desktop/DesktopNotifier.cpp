@@ -71,9 +71,7 @@ void DesktopNotifier::advance() {
     if (connecting_ || calling_)
         return; // the answer comes back here
     if (wanted_ && shownGeneration_ != generation_) {
-        if (noBus_) {
-            giveUp();
-        } else if (!bus_) {
+        if (!bus_) {
             connectToBus();
         } else if (!markup_) {
             call(QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities")),
@@ -100,7 +98,6 @@ void DesktopNotifier::advance() {
 
 void DesktopNotifier::connectToBus() {
     if (address_.isEmpty()) {
-        noBus_ = true;
         giveUp();
         return;
     }
@@ -124,12 +121,13 @@ void DesktopNotifier::connectToBus() {
 
 void DesktopNotifier::connected(bool success) {
     connecting_ = false;
-    bus_ = QDBusConnection(connectionName_);
     if (!success) {
-        noBus_ = true;
+        // The next notification tries again: the bus may have come meanwhile.
+        QDBusConnection::disconnectFromBus(connectionName_);
         giveUp();
         return;
     }
+    bus_ = QDBusConnection(connectionName_);
     bus_->connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                   SLOT(notificationClosed(uint,uint)));
     bus_->connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,

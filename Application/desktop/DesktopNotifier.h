@@ -64,7 +64,6 @@ class DesktopNotifier : public QObject {
     std::optional<QDBusConnection> bus_;
     bool connecting_ = false;
     bool calling_ = false;
-    bool noBus_ = false;
     std::optional<bool> markup_; // whether the service reads the body as markup
     QString summary_;
     QString body_;
