@@ -1,7 +1,8 @@
 // The reading benchmark: for RSS 2.0 documents of several sizes, how fast and in how much memory our
-// reader turns the document into new_items.dt, how long the merge into items_info.dt takes, how the next
-// refresh of the same document fares when every item is known (the known items are loaded), and how
-// xmllint (libxml2, streaming) and xmlwf (expat) fare on the same file. Every program runs in a process
+// reader turns the document into new_items.dt, how long the merge into items_info.dt takes, the two
+// together as `feedVoltaCli parse` does them into a fresh folder, how the next refresh of the same
+// document fares when every item is known (the known items are loaded), and how xmllint (libxml2,
+// streaming) and xmlwf (expat) fare on the same file; a last line gives parse's speed beside xmlwf's. Every program runs in a process
 // of its own; its peak memory is that process's maximum resident set size. Figures only.
 //
 //   fv_reading_bench [--work DIR] [--items N,N,...] [--runs N]
@@ -119,7 +120,7 @@ void PrintRow(const std::string& document, const std::string& size, const Figure
 
 // Writes the document of itemCount items, runs every program on it and prints its rows. False when the
 // document could not be written or our reader did not produce the expected item files.
-bool MeasureDocument(const Options& options, const fs::path& readOnce, long itemCount,
+bool MeasureDocument(const Options& options, const fs::path& readOnce, const fs::path& cli, long itemCount,
                      bool& wholeProcessPeaks) {
     const fs::path channel = options.work / ("channel" + std::to_string(itemCount));
     fs::create_directories(channel);
@@ -137,6 +138,7 @@ bool MeasureDocument(const Options& options, const fs::path& readOnce, long item
 
     Figures read{"ReadRssDocument -> new_items.dt"};
     Figures merge{"MergeNewItems mode 1 -> items_info.dt"};
+    Figures parse{"feedVoltaCli parse (read and merge)"};
     Figures reread{"ReadRssDocument again, every item known"};
     Figures xmllint{"xmllint --stream --noout"};
     Figures xmlwf{"xmlwf"};
@@ -154,6 +156,15 @@ bool MeasureDocument(const Options& options, const fs::path& readOnce, long item
         itemFilesRight = itemFilesRight && ItemFileCount(itemsInfo) == itemCount;
         Record(reread, RunChild({readOnce.string(), "read", document.string()}, log), first);
         itemFilesRight = itemFilesRight && ItemFileCount(newItems) == 0;
+        const fs::path parseFolder = options.work / ("parse" + std::to_string(itemCount));
+        fs::remove_all(parseFolder);
+        fs::create_directories(parseFolder);
+        Record(parse,
+               RunChild({cli.string(), "parse", document.string(), "--folder", parseFolder.string(), "--quiet"},
+                        log),
+               first);
+        itemFilesRight = itemFilesRight && ItemFileCount(parseFolder / "items_info.dt") == itemCount;
+        fs::remove_all(parseFolder);
         Record(xmllint, RunChild({"xmllint", "--stream", "--noout", document.string()}, log), first);
         Record(xmlwf, RunChild({"xmlwf", document.string()}, log), first);
         Record(xmlwfRead, RunChild({"xmlwf", "-r", document.string()}, log), first);
@@ -168,16 +179,22 @@ bool MeasureDocument(const Options& options, const fs::path& readOnce, long item
     char newItemsText[32];
     std::snprintf(newItemsText, sizeof newItemsText, "%.1f MB", Megabytes(newItemsSize));
     PrintRow("  new_items.dt", newItemsText, merge, std::nullopt);
+    PrintRow("", "", parse, size);
     PrintRow("", "", reread, size);
     PrintRow("", "", xmllint, size);
     PrintRow("", "", xmlwf, size);
     PrintRow("", "", xmlwfRead, size);
-    for (const Figures* figures : {&read, &merge, &reread, &xmllint, &xmlwf, &xmlwfRead})
+    if (parse.problem.empty() && xmlwf.problem.empty())
+        std::printf("%-22s %9s  parse reads %.2fx as fast as xmlwf, in %.2fx its peak memory\n", "", "",
+                    xmlwf.bestSeconds / parse.bestSeconds,
+                    static_cast<double>(parse.peakKib) / static_cast<double>(std::max(1L, xmlwf.peakKib)));
+    for (const Figures* figures : {&read, &merge, &parse, &reread, &xmllint, &xmlwf, &xmlwfRead})
         wholeProcessPeaks = wholeProcessPeaks || !figures->peakOfProgramAlone;
     std::fflush(stdout);
 
     fs::remove_all(channel);
-    return itemFilesRight && read.problem.empty() && merge.problem.empty() && reread.problem.empty();
+    return itemFilesRight && read.problem.empty() && merge.problem.empty() && parse.problem.empty() &&
+           reread.problem.empty();
 }
 
 } // namespace
@@ -188,7 +205,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fv_reading_bench [--work DIR] [--items N,N,...] [--runs N]\n");
         return 2;
     }
-    const fs::path readOnce = fs::read_symlink("/proc/self/exe").parent_path() / "fv_read_once";
+    const fs::path programs = fs::read_symlink("/proc/self/exe").parent_path();
+    const fs::path readOnce = programs / "fv_read_once";
+    // feedVoltaCli of the same build folder.
+    const fs::path cli = programs.parent_path() / "Cli" / "feedVoltaCli";
 
     const bool ownWork = options->work.empty();
     if (ownWork) {
@@ -209,7 +229,7 @@ int main(int argc, char** argv) {
     bool allRight = true;
     bool wholeProcessPeaks = false;
     for (long itemCount : options->itemCounts)
-        allRight = MeasureDocument(*options, readOnce, itemCount, wholeProcessPeaks) && allRight;
+        allRight = MeasureDocument(*options, readOnce, cli, itemCount, wholeProcessPeaks) && allRight;
 
     if (wholeProcessPeaks)
         std::printf("\n* the peak of the whole child process, the benchmark's own memory included (the "

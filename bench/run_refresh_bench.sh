@@ -7,9 +7,13 @@
 # channels from a server of the bench's own (latency_server.py) that answers every request after 100 ms,
 # each channel on a host of its own, as far sites do: a fresh catalogue, then a second refresh with
 # nothing changed, by `feedVoltaCli refresh` and by `newsboat -x reload` with reload-threads 1 and 8,
-# median of 3. Run by hand; it takes a few minutes.
+# median of 3. Ends with one table of every case side by side: medians with their range and the load
+# average of the machine while they were taken. Run by hand; it takes a few minutes.
 #   bench/run_refresh_bench.sh [--runs N] [--channels N] [--items N] [--latency-only]
 # FEEDVOLTA_BUILD_DIR chooses the build folder (build/ by default; a Release build is made there).
+# FEEDVOLTA_BASELINE_CLI names another feedVoltaCli (an older build) that runs in turn with ours on the
+# same catalogues, so that before and after are measured in the same conditions; its figures get a column
+# of their own.
 # Everything else (nginx's prefix, the site, the catalogues, newsboat's files) lives in a temporary
 # folder that is removed at the end.
 set -euo pipefail
@@ -37,6 +41,11 @@ build="${FEEDVOLTA_BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j 2 --target feedVoltaCli
 cli="$(realpath "$build/Cli/feedVoltaCli")"
+baseline="${FEEDVOLTA_BASELINE_CLI:-}"
+if [[ -n "$baseline" ]]; then
+    baseline="$(realpath "$baseline")"
+    [[ -x "$baseline" ]] || { echo "error: FEEDVOLTA_BASELINE_CLI is no program: $baseline" >&2; exit 2; }
+fi
 
 # nginx's worker may run as another user than its master: the served files must be readable by all.
 umask 022
@@ -101,7 +110,8 @@ echo "nginx serves $base from $work/site"
 python3 bench/make_refresh_feeds.py "$work/site" --base "$base" --channels "$channels" --items "$items"
 
 # measure FILE COMMAND...: runs COMMAND with its output in $work/last.log and appends its wall time in
-# milliseconds and its peak resident memory in KB to FILE. A failing command ends the benchmark.
+# milliseconds, its peak resident memory in KB and the one-minute load average at its end to FILE. A
+# failing command ends the benchmark.
 measure() {
     local figures="$1"
     shift
@@ -113,7 +123,7 @@ measure() {
         exit 1
     fi
     end="$(date +%s%N)"
-    echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/time.txt")" >>"$figures"
+    echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/time.txt") $(cut -d ' ' -f 1 /proc/loadavg)" >>"$figures"
 }
 
 # check WHAT EXPECTED ACTUAL: the refresh stored what the site holds.
@@ -124,14 +134,21 @@ check() {
     fi
 }
 
-# run_ours FEEDS LOAD_IMAGES: one refresh of the channels of $work/site/FEEDS.opml in a fresh catalogue.
+# Our programs: this build, and the baseline when one is given. program_path NAME: its feedVoltaCli.
+ours=(ours)
+[[ -n "$baseline" ]] && ours+=(before)
+program_path() { if [[ "$1" == before ]]; then echo "$baseline"; else echo "$cli"; fi; }
+
+# run_ours PROGRAM FEEDS LOAD_IMAGES: one refresh of the channels of $work/site/FEEDS.opml in a fresh
+# catalogue.
 run_ours() {
-    local feeds="$1" load_images="$2"
-    local root="$work/root"
+    local program="$1" feeds="$2" load_images="$3"
+    local program_cli root="$work/root"
+    program_cli="$(program_path "$program")"
     rm -rf "$root"
     "$cli" import "$work/site/$feeds.opml" --root "$root" >/dev/null
     "$cli" set load_images "$load_images" --root "$root" >/dev/null
-    measure "$work/figures-ours-$feeds" "$cli" refresh --root "$root"
+    measure "$work/figures-$program-$feeds" "$program_cli" refresh --root "$root"
     local folders="$root/Program Files/Lumvaleworks/feedVolta/Channels"
     check "channels refreshed" "$channels" "$(find "$folders" -name items_info.dt | wc -l)"
     check "favicons stored" "$channels" "$(find "$folders" -name favicon.ico | wc -l)"
@@ -168,7 +185,9 @@ for phase in "${phases[@]}"; do
     read -r feeds load_images <<<"$phase"
     for run in $(seq "$runs"); do
         echo "pictures $([[ $load_images == 1 ]] && echo on || echo off), run $run of $runs"
-        run_ours "$feeds" "$load_images"
+        for program in "${ours[@]}"; do
+            run_ours "$program" "$feeds" "$load_images"
+        done
         run_newsboat "$feeds"
     done
 done
@@ -176,6 +195,12 @@ done
 # seconds FILE, megabytes FILE: the medians of a program's figures.
 seconds() { median "$1" 1 | awk '{ print $1 / 1000 }'; }
 megabytes() { median "$1" 2 | awk '{ print $1 / 1024 }'; }
+# range FILE COLUMN SCALE: the lowest and highest figure of a column, divided by SCALE, as "min-max".
+range() {
+    cut -d ' ' -f "$2" "$1" | sort -n | awk -v scale="$3" 'NR == 1 { low = $1 } { high = $1 } END { printf "%.2f-%.2f", low / scale, high / scale }'
+}
+# load_range FILE: the lowest and highest load average seen at the end of the runs.
+load_range() { range "$1" 3 1; }
 
 # The latency case: every channel on a loopback address of its own (127.1.X.Y), all answering after
 # 100 ms.
@@ -201,17 +226,19 @@ outlines = "".join(f'<outline type="rss" text="Bench {n}" xmlUrl="{u}"/>\n' for 
 (site / "urls-latency").write_text("".join(u + "\n" for u in urls))
 PYTHON
 
-# latency_ours: a fresh catalogue refreshed, then refreshed again with nothing changed.
+# latency_ours PROGRAM: a fresh catalogue refreshed, then refreshed again with nothing changed.
 latency_ours() {
-    local root="$work/root"
+    local program="$1"
+    local program_cli root="$work/root"
+    program_cli="$(program_path "$program")"
     rm -rf "$root"
     "$cli" import "$work/site/latency.opml" --root "$root" >/dev/null
     "$cli" set load_images 0 --root "$root" >/dev/null
-    measure "$work/latency-ours-fresh" "$cli" refresh --root "$root"
+    measure "$work/latency-$program-fresh" "$program_cli" refresh --root "$root"
     local folders="$root/Program Files/Lumvaleworks/feedVolta/Channels"
     check "channels refreshed at latency" "$channels" "$(find "$folders" -name items_info.dt | wc -l)"
     check "favicons stored at latency" "$channels" "$(find "$folders" -name favicon.ico | wc -l)"
-    measure "$work/latency-ours-again" "$cli" refresh --force --root "$root"
+    measure "$work/latency-$program-again" "$program_cli" refresh --force --root "$root"
     check "items of channel 0 at latency" "$items" "$("$cli" items 0 --json --root "$root" | wc -l)"
     rm -rf "$root"
 }
@@ -235,38 +262,66 @@ latency_newsboat() {
 
 for run in $(seq "$latency_runs"); do
     echo "latency 100 ms, run $run of $latency_runs"
-    latency_ours
+    for program in "${ours[@]}"; do
+        latency_ours "$program"
+    done
     latency_newsboat 1
     latency_newsboat 8
 done
 
-echo
-echo "Refresh of $channels channels x $items items, each on a host of its own answering after 100 ms,"
-echo "median of $latency_runs runs"
-printf '%-34s %12s %12s %18s\n' "program" "fresh (s)" "again (s)" "peak memory (MB)"
-for program in ours newsboat-1 newsboat-8; do
-    case "$program" in
-    ours) label="feedVoltaCli refresh" ;;
-    newsboat-1) label="newsboat -x reload, 1 thread" ;;
-    newsboat-8) label="newsboat -x reload, 8 threads" ;;
-    esac
-    printf '%-34s %12.2f %12.2f %18.1f\n' "$label" "$(seconds "$work/latency-$program-fresh")" \
-        "$(seconds "$work/latency-$program-again")" "$(megabytes "$work/latency-$program-fresh")"
-done
-((latency_only)) && exit 0
+# The faster newsboat of a latency case (its reload threads: 1 or 8).
+faster_newsboat() {
+    local case="$1" one eight
+    one="$(median "$work/latency-newsboat-1-$case" 1)"
+    eight="$(median "$work/latency-newsboat-8-$case" 1)"
+    if awk -v a="$one" -v b="$eight" 'BEGIN { exit !(a < b) }'; then echo 1; else echo 8; fi
+}
+
+# row WORK OURS_FILE PEER_FILE PEER_LABEL AIM [memory]: one line of the table: our median time (with its
+# range and the load average while it was taken), the baseline's when there is one, the peer's, and how
+# many times faster we are; with "memory", the peak memories and their ratio follow on a second line.
+row() {
+    local work_name="$1" ours_file="$2" peer_file="$3" peer_label="$4" aim="$5" memory="${6:-}"
+    local before_file="${ours_file/-ours-/-before-}"
+    local ours_s peer_s before="-"
+    ours_s="$(seconds "$ours_file")"
+    peer_s="$(seconds "$peer_file")"
+    [[ -n "$baseline" ]] && before="$(printf '%.2f s (%s)' "$(seconds "$before_file")" "$(range "$before_file" 1 1000)")"
+    printf '%-40s | %6.2f s (%s) load %-9s | %-22s | %-26s %6.2f s (%s) | %5.1fx | %s\n' \
+        "$work_name" "$ours_s" "$(range "$ours_file" 1 1000)" "$(load_range "$ours_file")" "$before" \
+        "$peer_label" "$peer_s" "$(range "$peer_file" 1 1000)" \
+        "$(awk -v a="$peer_s" -v b="$ours_s" 'BEGIN { print a / b }')" "$aim"
+    if [[ -n "$memory" ]]; then
+        local ours_mb peer_mb before_mb="-"
+        ours_mb="$(megabytes "$ours_file")"
+        peer_mb="$(megabytes "$peer_file")"
+        [[ -n "$baseline" ]] && before_mb="$(printf '%.1f MB' "$(megabytes "$before_file")")"
+        printf '%-40s | %6.1f MB peak %19s | %-22s | %-26s %6.1f MB %13s | %5.2fx | at most 0.4x memory\n' \
+            "  memory" "$ours_mb" "" "$before_mb" "" "$peer_mb" "" \
+            "$(awk -v a="$ours_mb" -v b="$peer_mb" 'BEGIN { print a / b }')"
+    fi
+}
 
 echo
-echo "Refresh of $channels channels x $items items from nginx on 127.0.0.1, median of $runs runs"
-printf '%-13s %-24s %10s %18s\n' "pictures" "program" "wall (s)" "peak memory (MB)"
-for phase in "feeds off" "feeds-pics on"; do
-    read -r feeds pictures <<<"$phase"
-    ours_s="$(seconds "$work/figures-ours-$feeds")"
-    ours_mb="$(megabytes "$work/figures-ours-$feeds")"
-    newsboat_s="$(seconds "$work/figures-newsboat-$feeds")"
-    newsboat_mb="$(megabytes "$work/figures-newsboat-$feeds")"
-    printf '%-13s %-24s %10.2f %18.1f\n' "$pictures" "feedVoltaCli refresh" "$ours_s" "$ours_mb" \
-        "" "newsboat -x reload" "$newsboat_s" "$newsboat_mb"
-    printf '%-13s %-24s %9.1fx %17.1fx\n' "" "newsboat / feedVoltaCli" \
-        "$(awk -v a="$newsboat_s" -v b="$ours_s" 'BEGIN { print a / b }')" \
-        "$(awk -v a="$newsboat_mb" -v b="$ours_mb" 'BEGIN { print a / b }')"
+echo "$channels channels x $items items. Times: median (min-max) of $runs runs on nginx, $latency_runs at"
+echo "100 ms latency (each channel on a host of its own); load: the 1-minute load average at the end of"
+echo "our runs (lowest-highest); x: how many times faster than the peer (memory: ours / the peer's)."
+printf '%-40s | %-44s | %-22s | %-45s | %6s | %s\n' "work" "feedVoltaCli refresh" \
+    "before (baseline)" "peer" "ratio" "aim"
+if ((!latency_only)); then
+    row "nginx on 127.0.0.1, fresh" "$work/figures-ours-feeds" "$work/figures-newsboat-feeds" \
+        "newsboat -x reload" "at least 10x" memory
+    row "nginx on 127.0.0.1, fresh, with pictures" "$work/figures-ours-feeds-pics" \
+        "$work/figures-newsboat-feeds-pics" "newsboat (no pictures)" "-" memory
+fi
+for case in fresh again; do
+    threads="$(faster_newsboat "$case")"
+    row "100 ms latency, $([[ $case == fresh ]] && echo fresh || echo 'again, all 304')" \
+        "$work/latency-ours-$case" "$work/latency-newsboat-$threads-$case" \
+        "newsboat, $threads thread$([[ $threads == 8 ]] && echo s)" \
+        "$([[ $case == fresh ]] && echo 'at least 5x' || echo 'at least 10x')"
 done
+echo
+echo "Every newsboat at 100 ms latency (fresh, again): 1 thread $(seconds "$work/latency-newsboat-1-fresh") s," \
+    "$(seconds "$work/latency-newsboat-1-again") s; 8 threads $(seconds "$work/latency-newsboat-8-fresh") s," \
+    "$(seconds "$work/latency-newsboat-8-again") s"
