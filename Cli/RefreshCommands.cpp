@@ -89,6 +89,8 @@ class ProgressBar : public RefreshRunObserver {
             std::cerr << '\n';
         fetcher_ = nullptr;
     }
+    // The bar's last line stays on the terminal.
+    bool closesWithRun() const override { return false; }
     // Shows the bytes received since the last drawing; on a terminal only.
     void tick() {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -32,8 +32,9 @@ void MoveInPlace(const std::filesystem::path& temporary, const std::filesystem::
 
 } // namespace
 
-ChannelDownloads::ChannelDownloads(DownloadPool& pool, ChannelSource source, DownloadPool::Urgency urgency)
-    : pool_(pool), source_(std::move(source)),
+ChannelDownloads::ChannelDownloads(DownloadPool& pool, SiteIcons& icons, ChannelSource source,
+                                   DownloadPool::Urgency urgency)
+    : pool_(pool), icons_(icons), source_(std::move(source)),
       documentTemporary_(Temporary(source_.folder, kDocumentName, urgency)),
       iconTemporary_(Temporary(source_.folder, kIconName, urgency)) {
     const ChannelHttpState state = LoadChannelHttpState(source_.folder);
@@ -42,10 +43,14 @@ ChannelDownloads::ChannelDownloads(DownloadPool& pool, ChannelSource source, Dow
                               ValidatorsToSend(state, utf8Encode(source_.url), source_.folder / kDocumentName),
                               kDocumentName},
                              urgency);
-    if (!IsReadableFile(source_.folder / kIconName))
-        icon_ = pool_.submit({SiteRoot(source_.url) + u"/favicon.ico", source_.user, source_.password,
-                              iconTemporary_, DownloadKind::Icon, {}, kIconName},
+    if (!IsReadableFile(source_.folder / kIconName) && !icons_.claim(iconKey()))
+        icon_ = pool_.submit({iconKey().url, source_.user, source_.password, iconTemporary_, DownloadKind::Icon,
+                              {}, kIconName},
                              urgency);
+}
+
+SiteIcons::Key ChannelDownloads::iconKey() const {
+    return {SiteRoot(source_.url) + u"/favicon.ico", source_.user, source_.password};
 }
 
 ChannelDownloads::~ChannelDownloads() {
@@ -80,21 +85,44 @@ DownloadOutcome ChannelDownloads::takeDocument() {
 
 DownloadOutcome ChannelDownloads::takeIcon() {
     const std::filesystem::path iconPath = source_.folder / kIconName;
-    if (!icon_)
-        return pool_.fetch({SiteRoot(source_.url) + u"/favicon.ico", source_.user, source_.password, iconPath,
-                            DownloadKind::Icon, {}, kIconName});
-    DownloadOutcome outcome = icon_->wait();
-    if (outcome.result == DownloadResult::Done)
-        MoveInPlace(iconTemporary_, iconPath, outcome);
+    const SiteIcons::Key key = iconKey();
+    DownloadOutcome outcome;
+    if (icon_) {
+        outcome = icon_->wait();
+        if (outcome.result == DownloadResult::Done)
+            MoveInPlace(iconTemporary_, iconPath, outcome);
+    } else if (const SiteIcons::Taken* taken = icons_.taken(key)) {
+        if (taken->outcome.result != DownloadResult::Done)
+            return taken->outcome;
+        outcome = copyIcon(taken->stored);
+    } else {
+        outcome = pool_.fetch({key.url, source_.user, source_.password, iconPath, DownloadKind::Icon, {}, kIconName});
+    }
+    // A copy that failed (the other channel's file went meanwhile) is no verdict on the site's icon.
+    if (outcome.failure != DownloadFailure::WriteFailed)
+        icons_.record(key, outcome, iconPath);
     return outcome;
 }
 
-void ChannelPrefetch::start(DownloadPool& pool, ChannelSource source) {
+DownloadOutcome ChannelDownloads::copyIcon(const std::filesystem::path& stored) {
+    DownloadOutcome outcome{DownloadResult::Done, DownloadFailure::None, {}, 0, false, {}, 0};
+    std::error_code error;
+    std::filesystem::copy_file(stored, iconTemporary_, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        std::filesystem::remove(iconTemporary_, error);
+        return pool_.fetch({iconKey().url, source_.user, source_.password, source_.folder / kIconName,
+                            DownloadKind::Icon, {}, kIconName});
+    }
+    MoveInPlace(iconTemporary_, source_.folder / kIconName, outcome);
+    return outcome;
+}
+
+void ChannelPrefetch::start(DownloadPool& pool, SiteIcons& icons, ChannelSource source) {
     if (has(source.folderName))
         return;
     const std::u16string folderName = source.folderName;
     ahead_.emplace(folderName,
-                   std::make_unique<ChannelDownloads>(pool, std::move(source), DownloadPool::Urgency::Ahead));
+                   std::make_unique<ChannelDownloads>(pool, icons, std::move(source), DownloadPool::Urgency::Ahead));
 }
 
 std::unique_ptr<ChannelDownloads> ChannelPrefetch::take(const ChannelSource& source) {

@@ -73,7 +73,9 @@ bool SaveChannelHttpState(const std::filesystem::path& channelFolder, const Chan
         text << kLastModifiedKey << ' ' << state.validators.lastModified << '\n';
     if (state.retryNotBefore != 0)
         text << kRetryKey << ' ' << state.retryNotBefore << '\n';
-    return ReplaceFileContents(path, text.str());
+    // Lost to a power cut, the state costs one full download of the document (or one request before the
+    // time a server asked for): not worth a sync of its own per channel.
+    return ReplaceFileContents(path, text.str(), WriteDurability::Unsynced);
 }
 
 std::int64_t SecondsNow() {

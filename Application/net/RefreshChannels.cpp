@@ -145,10 +145,10 @@ std::int32_t FindChannel(const ChannelCatalogue& catalogue, std::int32_t expecte
 class ChannelRefreshRun {
   public:
     ChannelRefreshRun(ChannelCatalogue& catalogue, RefreshReceiver& receiver, DownloadPool& pool,
-                      ChannelPrefetch& prefetch, std::size_t aheadWidth, RefreshRun& run,
+                      SiteIcons& icons, ChannelPrefetch& prefetch, std::size_t aheadWidth, RefreshRun& run,
                       RefreshPurpose purpose)
-        : catalogue_(catalogue), receiver_(receiver), pool_(pool), prefetch_(prefetch), aheadWidth_(aheadWidth),
-          run_(run), imageLoader_(pool), purpose_(purpose) {}
+        : catalogue_(catalogue), receiver_(receiver), pool_(pool), icons_(icons), prefetch_(prefetch),
+          aheadWidth_(aheadWidth), run_(run), imageLoader_(pool), purpose_(purpose) {}
 
     RefreshResult refresh(const RunScope& scope);
 
@@ -186,6 +186,7 @@ class ChannelRefreshRun {
     ChannelCatalogue& catalogue_;
     RefreshReceiver& receiver_;
     DownloadPool& pool_;
+    SiteIcons& icons_;
     ChannelPrefetch& prefetch_;
     std::size_t aheadWidth_;
     std::int32_t nextAhead_ = 0; // the first channel not yet looked at for downloading ahead
@@ -288,7 +289,7 @@ ChannelSource ChannelRefreshRun::sourceOf(const std::u16string& folderName, cons
 std::unique_ptr<ChannelDownloads> ChannelRefreshRun::downloadsFor(const ChannelSource& source) {
     std::unique_ptr<ChannelDownloads> downloads = prefetch_.take(source);
     if (!downloads)
-        downloads = std::make_unique<ChannelDownloads>(pool_, source, DownloadPool::Urgency::Now);
+        downloads = std::make_unique<ChannelDownloads>(pool_, icons_, source, DownloadPool::Urgency::Now);
     return downloads;
 }
 
@@ -315,7 +316,7 @@ void ChannelRefreshRun::downloadAhead(std::int32_t k, const RunScope& scope) {
         if (!scope.force && WaitsForServer(LoadChannelHttpState(source.folder), now))
             continue;
         EnsurePath(channelsFolder_ + u"\\" + source.folderName);
-        prefetch_.start(pool_, std::move(source));
+        prefetch_.start(pool_, icons_, std::move(source));
     }
 }
 
@@ -490,16 +491,19 @@ RefreshResult refreshChannels(ChannelCatalogue& catalogue, RefreshReceiver& rece
     {
         // The pool goes first: it stops what is still downloading ahead, whose files the prefetch then
         // removes.
+        SiteIcons icons;
         ChannelPrefetch prefetch;
         const auto width = static_cast<int>(std::clamp<std::int64_t>(limits.simultaneousDownloads, 1, 64));
         DownloadPool pool(fetcher, width, kDownloadsPerHost);
-        result = ChannelRefreshRun(catalogue, receiver, pool, prefetch, static_cast<std::size_t>(width), *run,
-                                   purpose)
+        result = ChannelRefreshRun(catalogue, receiver, pool, icons, prefetch, static_cast<std::size_t>(width),
+                                   *run, purpose)
                      .refresh(scope);
     }
 
-    // The last state stays on show for a moment.
-    std::this_thread::sleep_for(500ms);
+    // The last state stays on show for a moment where a display goes away with the run; nobody waits for
+    // a run that nothing shows.
+    if (run->showsLastState())
+        std::this_thread::sleep_for(500ms);
     run.reset();
     receiver.sendCommand(kRefreshFinishedCommand, 1);
     // Saved without holding the catalogue: a store that another program keeps locked makes the save

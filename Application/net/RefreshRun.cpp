@@ -16,8 +16,8 @@ RefreshRun::RefreshRun(HttpFetcher& fetcher, RefreshRunObserver* observer, bool 
     : fetcher_(fetcher), observer_(observer) {
     std::lock_guard<std::mutex> lock(currentRunMutex);
     currentRun = this;
-    if (!hidden && observer_ != nullptr)
-        observer_->showRun(*this);
+    if (!hidden)
+        show();
 }
 
 RefreshRun::~RefreshRun() {
@@ -55,8 +55,10 @@ void RefreshRun::countDone() {
 }
 
 void RefreshRun::show() {
-    if (observer_ != nullptr)
-        observer_->showRun(*this);
+    if (observer_ == nullptr)
+        return;
+    shown_.store(true);
+    observer_->showRun(*this);
 }
 
 void RefreshRun::notifyChanged() {

@@ -26,6 +26,9 @@ class RefreshRunObserver {
     virtual void runChanged(const RefreshRun& run) = 0;
     // The run ends; the observer lets go of it before returning.
     virtual void runEnded(const RefreshRun& run) = 0;
+    // The display goes away with the run (a window, rather than lines left on a terminal): the run's last
+    // state then stays on show for a moment before runEnded.
+    virtual bool closesWithRun() const { return true; }
 };
 
 // The channel a run is fetching, as the progress display shows it.
@@ -65,6 +68,8 @@ class RefreshRun {
 
     // Shows the run again through its observer.
     void show();
+    // The run was shown by a display that goes away with it: its last state should stay a moment.
+    bool showsLastState() const { return shown_.load() && observer_->closesWithRun(); }
 
   private:
     void notifyChanged();
@@ -74,6 +79,7 @@ class RefreshRun {
     mutable std::mutex statusMutex_; // the texts are replaced whole while the display reads them
     RefreshStatus status_;
     std::atomic<bool> cancelRequested_{false};
+    std::atomic<bool> shown_{false}; // the observer was asked to show the run
     std::atomic<std::int32_t> doneCount_{0};
     std::atomic<std::int32_t> targetCount_{0};
 };

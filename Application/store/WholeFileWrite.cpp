@@ -53,7 +53,8 @@ int CreateReplacement(const std::filesystem::path& folder, const std::filesystem
 
 } // namespace
 
-bool ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes) {
+bool ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes,
+                         WriteDurability durability) {
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     std::filesystem::path temporary;
     const int descriptor = CreateReplacement(folder, target, temporary);
@@ -66,8 +67,9 @@ bool ReplaceFileContents(const std::filesystem::path& target, std::string_view b
         std::filesystem::remove(temporary, ignored);
         return false;
     }
-    const bool written =
-        std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && FlushAndSync(file);
+    const bool synced = durability == WriteDurability::Synced;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+                         (synced ? FlushAndSync(file) : std::fflush(file) == 0 && std::ferror(file) == 0);
     const bool closed = std::fclose(file) == 0;
     std::error_code error;
     if (written && closed)
@@ -76,7 +78,8 @@ bool ReplaceFileContents(const std::filesystem::path& target, std::string_view b
         std::filesystem::remove(temporary, error);
         return false;
     }
-    SyncFolder(folder);
+    if (synced)
+        SyncFolder(folder);
     return true;
 }
 

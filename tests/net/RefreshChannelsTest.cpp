@@ -221,7 +221,8 @@ TEST_F(RefreshChannelsTest, RefreshesEveryChannelWithItsIconAndSavesThem) {
         EXPECT_TRUE(fs::exists(folder(k) / "channel.xml"));
         EXPECT_EQ(itemTitles(k), items[k]);
     }
-    EXPECT_EQ(site.requests("/favicon.ico"), 3);
+    // The three channels are of one site: one download of its icon serves them all.
+    EXPECT_EQ(site.requests("/favicon.ico"), 1);
     EXPECT_NE(settings.lastRefresh.year, 0);
     EXPECT_EQ(progress.shown, 1);
     EXPECT_EQ(progress.ended, 1);
@@ -250,7 +251,7 @@ TEST_F(RefreshChannelsTest, RefreshesEveryChannelWithItsIconAndSavesThem) {
         makeDue(k);
     EXPECT_EQ(refresh(), RefreshResult::Success);
     EXPECT_EQ(site.requests("/rss/feed.xml"), 2);
-    EXPECT_EQ(site.requests("/favicon.ico"), 3);
+    EXPECT_EQ(site.requests("/favicon.ico"), 1);
     EXPECT_TRUE(messages().empty());
 }
 
@@ -562,6 +563,34 @@ TEST_F(RefreshChannelsTest, AnHtmlPageInARefreshOfAllChannelsIsPassedOverQuietly
     EXPECT_TRUE(fs::exists(folder(1) / "favicon.ico"));
     EXPECT_EQ(channel(1).lastTtl, 30);
     EXPECT_EQ(progress.done, 2);
+}
+
+TEST_F(RefreshChannelsTest, ChannelsOfOneSiteShareItsIconWhateverBecameOfTheFirstOnesDownload) {
+    site.serve("/page", kHtmlPage, "text/html");
+    site.serve("/a", RssDocument("A", {{"A1"}}));
+    site.serve("/b", RssDocument("B", {{"B1"}}));
+    site.serve("/favicon.ico", kIconBytes, "image/x-icon");
+    FeedSite iconless;
+    iconless.serve("/c", RssDocument("C", {{"C1"}}));
+    iconless.serve("/d", RssDocument("D", {{"D1"}}));
+    // The page's icon download is thrown away with its turn; the next channel of its site fetches the
+    // icon again and the one after copies that.
+    for (const std::u16string& url : {site.url("/page"), site.url("/a"), site.url("/b"), iconless.url("/c"),
+                                      iconless.url("/d")})
+        addChannel(url);
+
+    EXPECT_EQ(refresh(), RefreshResult::NotAFeed);
+    EXPECT_FALSE(fs::exists(folder(0) / "favicon.ico"));
+    for (std::int32_t k : {1, 2})
+        EXPECT_EQ(ReadFileBytes(folder(k) / "favicon.ico"), kIconBytes);
+    EXPECT_EQ(site.requests("/favicon.ico"), 2);
+    // A site without an icon is asked once: its answer holds for its other channels.
+    EXPECT_EQ(iconless.requests("/favicon.ico"), 1);
+    for (std::int32_t k : {3, 4}) {
+        EXPECT_FALSE(fs::exists(folder(k) / "favicon.ico"));
+        EXPECT_EQ(itemTitles(k).size(), 1u);
+    }
+    EXPECT_TRUE(receiver.failures().empty());
 }
 
 TEST_F(RefreshChannelsTest, AnHtmlPageInARefreshOfOneChannelIsReportedOnce) {
