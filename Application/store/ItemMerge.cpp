@@ -11,6 +11,9 @@
 #include "WaitCursor.h"
 #include "bytes/LittleEndian.h"
 
+#include <cerrno>
+#include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace fv {
@@ -223,6 +226,27 @@ void WriteMergedItem(std::string& out, const FeedItem& entry, std::FILE* source)
     out.push_back(static_cast<char>(kRecordEnd));
 }
 
+// A channel without a list yet takes the items of its first reading as they stand: new_items.dt, every
+// record unread with their count at its head, is the list any mode would write, so it reaches the disk
+// and is renamed into place rather than copied record by record. None when the channel has a list (or
+// it cannot be told whether it has one) or the reading found no items, where the modes differ.
+std::optional<std::error_code> TakeNewItemsAsFirstList(const std::filesystem::path& newItemsPath,
+                                                       const std::filesystem::path& itemsInfoPath) {
+    std::error_code error;
+    if (std::filesystem::exists(itemsInfoPath, error) || error)
+        return std::nullopt;
+    FileHandle newItems = OpenFile(newItemsPath, "rb");
+    if (!newItems || OpenFileSize(newItems.get()) <= itemfile::kHeaderSize ||
+        ItemFileReader(newItems.get()).readUint32().value_or(0) == 0)
+        return std::nullopt;
+    errno = 0;
+    if (fsync(fileno(newItems.get())) != 0)
+        return LastFileError();
+    newItems.reset();
+    std::filesystem::rename(newItemsPath, itemsInfoPath, error);
+    return error;
+}
+
 } // namespace
 
 std::int32_t CompactItemFile(const std::filesystem::path& channelFolder, bool clearAll) {
@@ -319,8 +343,12 @@ std::error_code MergeNewItems(const std::filesystem::path& itemsInfoPath, Refres
         return {};
     }
     ScopedWaitCursor waitCursor(showWaitCursor);
-    error = mode == RefreshMode::Synchronize ? SynchronizeItemFiles(newItemsPath, itemsInfoPath)
-                                             : PutNewItemsBeforeKept(newItemsPath, itemsInfoPath, mode);
+    if (const std::optional<std::error_code> taken = TakeNewItemsAsFirstList(newItemsPath, itemsInfoPath))
+        error = *taken;
+    else if (mode == RefreshMode::Synchronize)
+        error = SynchronizeItemFiles(newItemsPath, itemsInfoPath);
+    else
+        error = PutNewItemsBeforeKept(newItemsPath, itemsInfoPath, mode);
     // Merged, or given up whole after a failure: the list then stays as it was, and the channel's next
     // refresh reads its document again.
     std::error_code ignored;
