@@ -86,25 +86,42 @@ struct Entity {
     bool decimalReference = false;
 };
 
+// The entity of one of the five names of XML; not known for any other name. Escaped markup in feeds
+// makes these the most frequent words of a description, so the name is told by its length and letters
+// rather than compared with each in turn.
+Entity decodeXmlName(std::u16string_view name) {
+    switch (name.size()) {
+    case 2:
+        if (name[1] == u't' && (name[0] == u'l' || name[0] == u'g'))
+            return {true, name[0] == u'l' ? std::uint32_t{u'<'} : std::uint32_t{u'>'}};
+        break;
+    case 3:
+        if (name[0] == u'a' && name[1] == u'm' && name[2] == u'p')
+            return {true, u'&'};
+        break;
+    case 4:
+        if (name[0] == u'q' && name[1] == u'u' && name[2] == u'o' && name[3] == u't')
+            return {true, u'"'};
+        if (name[0] == u'a' && name[1] == u'p' && name[2] == u'o' && name[3] == u's')
+            return {true, u'\''};
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
 // name is the entity without its "&" and ";".
 Entity decodeName(std::u16string_view name, FeedEncoding encoding) {
-    if (name == u"lt")
-        return {true, u'<'};
-    if (name == u"gt")
-        return {true, u'>'};
-    if (name == u"quot")
-        return {true, u'"'};
-    if (name == u"apos")
-        return {true, u'\''};
-    if (name == u"amp")
-        return {true, u'&'};
+    if (name.empty() || name[0] != u'#')
+        return decodeXmlName(name);
     std::uint32_t value = 0;
-    if (name.size() >= 2 && name[0] == u'#' && (name[1] == u'x' || name[1] == u'X')) {
+    if (name.size() >= 2 && (name[1] == u'x' || name[1] == u'X')) {
         if (!parseNumber(name.substr(2), 16, value))
             return {};
         return {true, value};
     }
-    if (!name.empty() && name[0] == u'#' && parseNumber(name.substr(1), 10, value)) {
+    if (parseNumber(name.substr(1), 10, value)) {
         // Windows-1251 documents write the ellipsis as its byte in that code page; every other
         // reference means the Unicode character of its number.
         if (encoding == FeedEncoding::Windows1251 && value == 133)
