@@ -124,8 +124,9 @@ void DownloadPool::serve() {
         if (--active_[job.host] == 0)
             active_.erase(job.host);
         --running_;
-        // A host with room again may let a waiting job go.
-        changed_.notify_all();
+        // A host with room again lets at most one waiting job go, which this thread takes itself unless it
+        // takes an earlier one: one more thread is enough to look, not every idle one of a wide pool.
+        changed_.notify_one();
     }
 }
 
