@@ -226,18 +226,43 @@ void WriteMergedItem(std::string& out, const FeedItem& entry, std::FILE* source)
     out.push_back(static_cast<char>(kRecordEnd));
 }
 
+// Whether a synchronisation would write the records of the open new_items.dt otherwise than they stand:
+// it leaves out empty descriptions, and a damaged record is left to its record-by-record rewrite.
+bool SynchronizeRewritesRecords(std::FILE* newItems) {
+    ItemFileReader in(newItems);
+    in.seek(itemfile::kHeaderSize);
+    std::uint8_t tag = 0;
+    std::string body;
+    while (const auto byte = in.readByte()) {
+        if (*byte != itemfile::kRecordStart)
+            return true;
+        FieldStatus status;
+        while ((status = ReadRawField(in, tag, body)) == FieldStatus::Field) {
+            if (tag == itemfile::kDescriptionTag && body.size() == 4)
+                return true;
+        }
+        if (status == FieldStatus::Invalid)
+            return true;
+    }
+    return false;
+}
+
 // A channel without a list yet takes the items of its first reading as they stand: new_items.dt, every
-// record unread with their count at its head, is the list any mode would write, so it reaches the disk
+// record unread with their count at its head, is the list the mode would write, so it reaches the disk
 // and is renamed into place rather than copied record by record. None when the channel has a list (or
-// it cannot be told whether it has one) or the reading found no items, where the modes differ.
+// it cannot be told whether it has one), the reading found no items (the modes differ there), or a
+// synchronisation would change the records.
 std::optional<std::error_code> TakeNewItemsAsFirstList(const std::filesystem::path& newItemsPath,
-                                                       const std::filesystem::path& itemsInfoPath) {
+                                                       const std::filesystem::path& itemsInfoPath,
+                                                       RefreshMode mode) {
     std::error_code error;
     if (std::filesystem::exists(itemsInfoPath, error) || error)
         return std::nullopt;
     FileHandle newItems = OpenFile(newItemsPath, "rb");
     if (!newItems || OpenFileSize(newItems.get()) <= itemfile::kHeaderSize ||
         ItemFileReader(newItems.get()).readUint32().value_or(0) == 0)
+        return std::nullopt;
+    if (mode == RefreshMode::Synchronize && SynchronizeRewritesRecords(newItems.get()))
         return std::nullopt;
     errno = 0;
     if (fsync(fileno(newItems.get())) != 0)
@@ -343,7 +368,7 @@ std::error_code MergeNewItems(const std::filesystem::path& itemsInfoPath, Refres
         return {};
     }
     ScopedWaitCursor waitCursor(showWaitCursor);
-    if (const std::optional<std::error_code> taken = TakeNewItemsAsFirstList(newItemsPath, itemsInfoPath))
+    if (const std::optional<std::error_code> taken = TakeNewItemsAsFirstList(newItemsPath, itemsInfoPath, mode))
         error = *taken;
     else if (mode == RefreshMode::Synchronize)
         error = SynchronizeItemFiles(newItemsPath, itemsInfoPath);

@@ -590,7 +590,8 @@ TEST_F(RefreshChannelsTest, ChannelsOfOneSiteShareItsIconWhateverBecameOfTheFirs
         EXPECT_FALSE(fs::exists(folder(k) / "favicon.ico"));
         EXPECT_EQ(itemTitles(k).size(), 1u);
     }
-    EXPECT_TRUE(receiver.failures().empty());
+    // Only the page failed: an icon a site does not have fails no channel.
+    EXPECT_EQ(receiver.failures(), std::vector<std::string>{"0: not a feed"});
 }
 
 TEST_F(RefreshChannelsTest, AnHtmlPageInARefreshOfOneChannelIsReportedOnce) {
