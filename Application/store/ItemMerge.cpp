@@ -226,11 +226,13 @@ void WriteMergedItem(std::string& out, const FeedItem& entry, std::FILE* source)
     out.push_back(static_cast<char>(kRecordEnd));
 }
 
-// Whether a synchronisation would write the records of the open new_items.dt otherwise than they stand:
-// it leaves out empty descriptions, and a damaged record is left to its record-by-record rewrite.
+// Whether a synchronisation would write the open new_items.dt otherwise than it stands: it leaves out
+// empty descriptions and counts the records as unread whatever the head says; a damaged record is left
+// to its record-by-record rewrite.
 bool SynchronizeRewritesRecords(std::FILE* newItems) {
     ItemFileReader in(newItems);
-    in.seek(itemfile::kHeaderSize);
+    const std::uint32_t count = in.readUint32().value_or(0);
+    std::uint32_t records = 0;
     std::uint8_t tag = 0;
     std::string body;
     while (const auto byte = in.readByte()) {
@@ -243,8 +245,9 @@ bool SynchronizeRewritesRecords(std::FILE* newItems) {
         }
         if (status == FieldStatus::Invalid)
             return true;
+        ++records;
     }
-    return false;
+    return records != count;
 }
 
 // A channel without a list yet takes the items of its first reading as they stand: new_items.dt, every

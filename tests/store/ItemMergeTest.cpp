@@ -179,6 +179,26 @@ TEST_F(ItemMergeTest, WithoutAnItemListTheNewItemsBecomeIt) {
     }
 }
 
+TEST_F(ItemMergeTest, AFirstListThatNeedsNoRewriteIsTheNewItemsFileItself) {
+    // Without an empty description every mode keeps the records as the reading wrote them: the file is
+    // moved into place whole, its count included, and no new_items.dt is left.
+    std::vector<TestItem> items = fresh;
+    items[2].description = u"d3";
+    for (RefreshMode mode : {RefreshMode::Synchronize, RefreshMode::ClearRead, RefreshMode::ClearAll}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        std::filesystem::remove(itemsInfo);
+        WriteItemFile(newItems, 4, items);
+        const std::string written = ReadFileBytes(newItems);
+
+        EXPECT_FALSE(fv::MergeNewItems(itemsInfo, mode, false));
+
+        EXPECT_EQ(ReadFileBytes(itemsInfo), written);
+        EXPECT_EQ(ReadItems(itemsInfo), items);
+        EXPECT_FALSE(std::filesystem::exists(newItems));
+        EXPECT_TRUE(leftNoTemporaryFiles());
+    }
+}
+
 TEST_F(ItemMergeTest, WithoutNewItemsNothingHappens) {
     WriteItemFile(itemsInfo, 2, known);
     const std::string before = ReadFileBytes(itemsInfo);
