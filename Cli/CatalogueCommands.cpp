@@ -14,6 +14,7 @@
 #include "store/CatalogueItems.h"
 #include "store/CatalogueOrder.h"
 #include "store/CatalogueStorage.h"
+#include "store/ChannelMoves.h"
 #include "store/ItemFiles.h"
 #include "store/StorageLocation.h"
 #include "text/CodePages.h"
@@ -213,25 +214,44 @@ int DeleteGroupCommand(const CommandArgs& args, Device& device, const CollectedM
     return Saved(messages, SaveChannels(catalogue) && SaveGroups(catalogue));
 }
 
-int MoveChannelCommand(const CommandArgs& args, Device& device, const CollectedMessages& messages) {
-    ChannelCatalogue& catalogue = *device.catalogue;
-    const std::int32_t count = ChannelCount(catalogue);
-    const auto from = IndexArgument("channel", args[0], 0, count - 1);
-    if (!from)
-        return 2;
-    const auto to = IndexArgument("target position", args[1], 0, count);
+// "up" and "down" move the channel one step, as the Move Up and Move Down of Manage Channels do.
+std::optional<ChannelPlace> StepArgument(const CommandArgs& args, const ChannelCatalogue& catalogue,
+                                         std::int32_t from) {
+    const int direction = args[1] == "up" ? -1 : 1;
+    const std::optional<ChannelPlace> place = ChannelStepPlace(catalogue, from, direction);
+    if (!place)
+        Fail("channel " + args[0] + " cannot move " + args[1]);
+    return place;
+}
+
+std::optional<ChannelPlace> PlaceArgument(const CommandArgs& args, const ChannelCatalogue& catalogue) {
+    const auto to = IndexArgument("target position", args[1], 0, ChannelCount(catalogue));
     if (!to)
-        return 2;
+        return std::nullopt;
     const auto groupPosition = IndexArgument("group position", args[2], -1, GroupCount(catalogue) - 1);
     if (!groupPosition)
+        return std::nullopt;
+    return ChannelPlace{*to, *groupPosition};
+}
+
+int MoveChannelCommand(const CommandArgs& args, Device& device, const CollectedMessages& messages) {
+    const bool step = args.size() == 2 && (args[1] == "up" || args[1] == "down");
+    if (!step && args.size() != 3)
+        return kWrongArguments;
+    ChannelCatalogue& catalogue = *device.catalogue;
+    const auto from = IndexArgument("channel", args[0], 0, ChannelCount(catalogue) - 1);
+    if (!from)
+        return 2;
+    const std::optional<ChannelPlace> place = step ? StepArgument(args, catalogue, *from) : PlaceArgument(args, catalogue);
+    if (!place)
         return 2;
     // As in the tree: moving while sorted by name makes the name order the custom order first.
     const bool adopted = IsNameOrderApplied(catalogue);
     AdoptNameOrder(catalogue);
     // A channel that is where it is asked to go already: nothing to move.
-    if (*from == *to && catalogue.channels[*from].groupId == GroupIdAt(catalogue, *groupPosition))
+    if (*from == place->before && catalogue.channels[*from].groupId == GroupIdAt(catalogue, place->groupPosition))
         return Fail("channel " + args[0] + " is at that place already");
-    const std::int32_t newIndex = MoveChannel(catalogue, *from, *to, *groupPosition);
+    const std::int32_t newIndex = MoveChannel(catalogue, *from, place->before, place->groupPosition);
     bool saved = true;
     if (adopted)
         saved = SaveGroups(catalogue) && SaveChannels(catalogue) && SaveSettings(device.settings);
@@ -302,7 +322,7 @@ constexpr Command kCommands[] = {
     {"add-group", "NAME", 1, 0, "group name", true, true, AddGroupCommand},
     {"rename-group", "POS NAME", 2, 1, "group name", true, true, RenameGroupCommand},
     {"delete-group", "POS", 1, -1, {}, true, true, DeleteGroupCommand},
-    {"move-channel", "FROM TO GROUPPOS", 3, -1, {}, true, true, MoveChannelCommand},
+    {"move-channel", "FROM TO|up|down [GROUPPOS]", kCheckedByCommand, -1, {}, true, true, MoveChannelCommand},
     {"sort", "name|custom", 1, -1, {}, true, true, SortCommand},
     {"settings", "[--json]", kCheckedByCommand, -1, {}, false, false, SettingsCommand},
     {"set", "KEY VALUE", 2, -1, {}, true, false, SetCommand},

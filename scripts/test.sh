@@ -43,6 +43,22 @@ check_layers() {
 }
 check_layers
 
+# The window's rooms use only the rooms below them (docs/architecture.md): the frame every room, panes
+# and refresh the common room, common none.
+check_rooms() {
+    local found
+    found="$(grep -rnE '#[[:space:]]*include[[:space:]]*"ui/(frame|panes|refresh)/' Application/ui/common || true)"
+    found+="$(grep -rnE '#[[:space:]]*include[[:space:]]*"ui/(frame|refresh)/' Application/ui/panes || true)"
+    found+="$(grep -rnE '#[[:space:]]*include[[:space:]]*"ui/(frame|panes)/' Application/ui/refresh || true)"
+    if [[ -n "$found" ]]; then
+        echo "A room of the window includes a room above it or beside it:" >&2
+        echo "$found" >&2
+        return 1
+    fi
+    echo "== rooms: panes and refresh use common only"
+}
+check_rooms
+
 jobs=2
 # Each library and test suite compiles as a few unity sources: on two cores a build from nothing takes a
 # third of the time. ccache keeps what was compiled for the next run, from any clone (paths are taken

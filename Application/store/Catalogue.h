@@ -92,4 +92,12 @@ inline std::int32_t GroupCount(const ChannelCatalogue& catalogue) {
     return static_cast<std::int32_t>(catalogue.groups.size());
 }
 
+inline bool IsChannelIndex(const ChannelCatalogue& catalogue, std::int32_t index) {
+    return index >= 0 && index < ChannelCount(catalogue);
+}
+
+inline bool IsGroupPosition(const ChannelCatalogue& catalogue, std::int32_t position) {
+    return position >= 0 && position < GroupCount(catalogue);
+}
+
 } // namespace fv

@@ -10,10 +10,6 @@
 namespace fv {
 namespace {
 
-bool IsChannelIndex(const ChannelCatalogue& catalogue, std::int32_t index) {
-    return index >= 0 && index < ChannelCount(catalogue);
-}
-
 // A new record at the end of the list, in a folder of its own: its name is neither another channel's
 // nor that of anything on disk, so no leftover files can haunt it and no folder is cleared for it. The
 // channel stands last in the custom order too, so while the name order is applied it gets the last

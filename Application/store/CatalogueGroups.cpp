@@ -10,10 +10,6 @@
 namespace fv {
 namespace {
 
-bool IsGroupPosition(const ChannelCatalogue& catalogue, std::int32_t position) {
-    return position >= 0 && position < GroupCount(catalogue);
-}
-
 std::int32_t SmallestFreeGroupId(const ChannelCatalogue& catalogue) {
     for (std::int32_t id = 1;; ++id) {
         if (GroupIndexOfId(catalogue, id) < 0)

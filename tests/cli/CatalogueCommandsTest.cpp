@@ -177,6 +177,20 @@ TEST_F(CatalogueCommandsTest, ChannelsAndGroupsAreRenamedMovedAndDeleted) {
     EXPECT_EQ(output({"groups"}), "0\t2\tHobbies\n");
 }
 
+TEST_F(CatalogueCommandsTest, UpAndDownStepThroughTheTreeAsManageChannelsDoes) {
+    for (const char* url : {"http://c", "http://a"})
+        output({"add", url, "--group", "G", "--no-refresh"});
+    output({"add", "http://loose", "--no-refresh"});
+    // The first channel of no group goes up to the end of the last group.
+    EXPECT_EQ(output({"move-channel", "2", "up"}), "2\n");
+    EXPECT_NE(output({"list"}).find("2\tG\thttp://loose"), std::string::npos);
+    EXPECT_EQ(output({"move-channel", "0", "down"}), "1\n");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"http://a", "http://c", "http://loose"}));
+    // The last channel of the last group goes down to the channels of no group.
+    EXPECT_EQ(output({"move-channel", "2", "down"}), "2\n");
+    EXPECT_NE(output({"list"}).find("2\t\thttp://loose"), std::string::npos);
+}
+
 TEST_F(CatalogueCommandsTest, SortingFollowsTheSelectedChannelAndWritesTheSettings) {
     for (const char* url : {"http://c", "http://a", "http://b"})
         output({"add", url, "--no-refresh"});
@@ -303,7 +317,10 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"add", "http://example.com/a", "--no-refresh"},
         std::vector<std::string>{"add", "http://example.com/b", "--group", "New"},
         std::vector<std::string>{"move-channel", "1", "1", "-1"},
-        std::vector<std::string>{"move-channel", "0", "0", "0"}));
+        std::vector<std::string>{"move-channel", "0", "0", "0"},
+        // No step up from the top of the first group, none down from the last channel of no group.
+        std::vector<std::string>{"move-channel", "0", "up"}, std::vector<std::string>{"move-channel", "1", "down"},
+        std::vector<std::string>{"move-channel", "0", "sideways"}));
 
 TEST_F(CatalogueCommandsTest, PlainOutputCarriesNoControlCharacters) {
     output({"add", "http://example.com/\x1b]0;retitled\x07", "--no-refresh"});

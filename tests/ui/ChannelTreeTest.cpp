@@ -1,5 +1,8 @@
 #include "ui/panes/ChannelTree.h"
 
+#include "ui/common/Commands.h"
+#include "ui/panes/CatalogueModel.h"
+
 #include "../store/CatalogueFixture.h"
 #include "store/CatalogueGroups.h"
 #include "store/CatalogueOrder.h"
@@ -35,7 +38,8 @@ class ChannelTreeTest : public CatalogueFixture {
         addChannel(u"", u"r1");
         addChannel(u"", u"r2");
         catalogue.channels[1].allRead = false;
-        tree = std::make_unique<TestTree>(catalogue, settings, DisplayMetrics{});
+        model = std::make_unique<fv::ui::CatalogueModel>(catalogue, settings);
+        tree = std::make_unique<TestTree>(*model, DisplayMetrics{});
         tree->resize(240, 300);
         tree->ask = [this](const QString& text, const QString& caption, bool) {
             questions.push_back(text);
@@ -72,6 +76,7 @@ class ChannelTreeTest : public CatalogueFixture {
 
     void selectChannel(std::u16string_view title) { tree->selectChannel(indexOf(title), true); }
 
+    std::unique_ptr<fv::ui::CatalogueModel> model;
     std::unique_ptr<TestTree> tree;
     std::vector<QString> questions;
     std::vector<QString> captions;
@@ -98,7 +103,7 @@ TEST_F(ChannelTreeTest, LabelsAreCutToTheTreeAndShownWholeWhileEdited) {
     QTreeWidgetItem* node = tree->nodeOfChannel(3);
     EXPECT_TRUE(node->text(0).endsWith(QStringLiteral("...")));
     tree->selectChannel(3, true);
-    tree->runCommand(ChannelTree::kEdit);
+    tree->runCommand(fv::ui::command::TreeEdit);
     EXPECT_EQ(node->text(0), QString::fromStdU16String(longTitle));
 }
 
@@ -139,7 +144,7 @@ TEST_F(ChannelTreeTest, ANarrowerTreeCutsItsLabelsAgain) {
 
 TEST_F(ChannelTreeTest, RenamingAChannelKeepsItsTitleAndInTheNameOrderMovesItsNode) {
     selectChannel(u"r1");
-    tree->runCommand(ChannelTree::kEdit);
+    tree->runCommand(fv::ui::command::TreeEdit);
     tree->currentItem()->setText(0, QStringLiteral("Renamed"));
     EXPECT_EQ(catalogue.channels[3].title, u"Renamed");
     EXPECT_FALSE(catalogue.channels[3].takeTitleFromFeed);
@@ -147,7 +152,7 @@ TEST_F(ChannelTreeTest, RenamingAChannelKeepsItsTitleAndInTheNameOrderMovesItsNo
 
     // An empty name changes nothing.
     selectChannel(u"r2");
-    tree->runCommand(ChannelTree::kEdit);
+    tree->runCommand(fv::ui::command::TreeEdit);
     tree->currentItem()->setText(0, QString());
     EXPECT_EQ(catalogue.channels[4].title, u"r2");
 
@@ -155,7 +160,7 @@ TEST_F(ChannelTreeTest, RenamingAChannelKeepsItsTitleAndInTheNameOrderMovesItsNo
     settings.customSort = 0;
     tree->rebuild();
     selectChannel(u"a1");
-    tree->runCommand(ChannelTree::kEdit);
+    tree->runCommand(fv::ui::command::TreeEdit);
     tree->currentItem()->setText(0, QStringLiteral("zz"));
     EXPECT_EQ(shape(), (std::vector<std::string>{"[G1]", "  a2", "  zz", "[G2]", "  b1", "r2", "Renamed"}));
     EXPECT_EQ(tree->fullName(tree->currentItem()), QStringLiteral("zz"));
@@ -164,7 +169,7 @@ TEST_F(ChannelTreeTest, RenamingAChannelKeepsItsTitleAndInTheNameOrderMovesItsNo
 TEST_F(ChannelTreeTest, DeletingAsksFirstAndACancelledQuestionKeepsEverything) {
     answer = false;
     selectChannel(u"b1");
-    tree->runCommand(ChannelTree::kDelete);
+    tree->runCommand(fv::ui::command::TreeDelete);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], QStringLiteral("The channel will be deleted. Are you sure? "));
     EXPECT_EQ(captions[0], QStringLiteral("Confirm Delete"));
@@ -173,16 +178,16 @@ TEST_F(ChannelTreeTest, DeletingAsksFirstAndACancelledQuestionKeepsEverything) {
     // The only channel of a group: the empty group stays, and the next channel is shown.
     answer = true;
     QSignalSpy chosen(tree.get(), &ChannelTree::channelChosen);
-    tree->runCommand(ChannelTree::kDelete);
+    tree->runCommand(fv::ui::command::TreeDelete);
     EXPECT_EQ(shape(), (std::vector<std::string>{"[G1]", "  a1", "  a2", "[G2]", "r1", "r2"}));
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(catalogue.channels[chosen.at(0).at(0).toInt()].title, u"r1");
 
     tree->setCurrentItem(tree->topLevelItem(1));
-    tree->runCommand(ChannelTree::kDelete);
+    tree->runCommand(fv::ui::command::TreeDelete);
     EXPECT_EQ(questions.back(), QStringLiteral("The group will be deleted. Are you sure? "));
     tree->setCurrentItem(tree->topLevelItem(0));
-    tree->runCommand(ChannelTree::kDelete);
+    tree->runCommand(fv::ui::command::TreeDelete);
     EXPECT_EQ(questions.back(),
               QStringLiteral("The group will be deleted along with its content. Are you sure? "));
     EXPECT_EQ(shape(), (std::vector<std::string>{"r1", "r2"}));
@@ -287,7 +292,7 @@ TEST_F(ChannelTreeTest, TheDropDownClosesOnAChosenChannelButNotOnArrowKeys) {
 
 TEST_F(ChannelTreeTest, AddingAGroupPutsItAfterTheGroupOfTheSelectionAndEditsIt) {
     selectChannel(u"a2");
-    tree->runCommand(ChannelTree::kAddGroup);
+    tree->runCommand(fv::ui::command::TreeAddGroup);
     EXPECT_EQ(shape(),
               (std::vector<std::string>{"[G1]", "  a1", "  a2", "[New Group]", "[G2]", "  b1", "r1", "r2"}));
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(1));
@@ -306,14 +311,14 @@ TEST_F(ChannelTreeTest, AddingAChannelAsksTheWizardForTheGroupOfTheSelection) {
         else
             tree->setCurrentItem(nullptr);
         QSignalSpy requests(tree.get(), &ChannelTree::request);
-        tree->runCommand(ChannelTree::kAddChannel);
+        tree->runCommand(fv::ui::command::TreeAddChannel);
         ASSERT_EQ(requests.size(), 1);
         EXPECT_EQ(requests[0].at(0).toInt(), 40056);
         EXPECT_EQ(requests[0].at(1).toInt(), c.groupPosition < 0 ? 0 : GroupIdAt(catalogue, c.groupPosition));
     }
     tree->setCurrentItem(tree->topLevelItem(1)); // the node of group G2
     QSignalSpy requests(tree.get(), &ChannelTree::request);
-    tree->runCommand(ChannelTree::kAddChannel);
+    tree->runCommand(fv::ui::command::TreeAddChannel);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].at(1).toInt(), GroupIdAt(catalogue, 1));
 }

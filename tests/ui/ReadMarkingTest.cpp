@@ -208,11 +208,11 @@ TEST_F(ReadMarkingTest, TheLastUnreadItemMarkedFromTheMenuClearsTheChannelsBoldN
     ui::ItemList& list = panes.itemList();
     EXPECT_TRUE(panes.tree().nodeOfChannel(0)->font(0).bold());
     for (int k = 0; k < 3; ++k)
-        emit list.menuChosen(ui::ItemList::kMarkReadUnread, k);
+        emit list.menuChosen(ui::command::ItemMarkReadUnread, k);
     EXPECT_EQ(fileFlags(0), (std::vector<int>{1, 1, 1}));
     EXPECT_TRUE(window().catalogue().channels[0].allRead);
     EXPECT_FALSE(panes.tree().nodeOfChannel(0)->font(0).bold());
-    emit list.menuChosen(ui::ItemList::kMarkReadUnread, 1);
+    emit list.menuChosen(ui::command::ItemMarkReadUnread, 1);
     EXPECT_EQ(fileFlags(0), (std::vector<int>{1, 0, 1}));
     EXPECT_TRUE(panes.tree().nodeOfChannel(0)->font(0).bold());
 }

@@ -52,10 +52,16 @@ inline constexpr std::uint16_t MoveUp = 40120;
 inline constexpr std::uint16_t MoveDown = 40123;
 inline constexpr std::uint16_t LeaveManageChannels = 1; // the OK button
 
-// Commands the main window hands to the tree.
+// The tree's tap-and-hold menu; the main window hands it the first three from Manage Channels.
 inline constexpr std::uint16_t TreeAddGroup = 40011;
 inline constexpr std::uint16_t TreeEdit = 40014;
 inline constexpr std::uint16_t TreeDelete = 40012;
+inline constexpr std::uint16_t TreeAddChannel = 40010;
+inline constexpr std::uint16_t TreeMarkReadUnread = 40092;
+inline constexpr std::uint16_t TreeRefresh = 40018;
+// The item list's tap-and-hold menu (parameter: the item's index).
+inline constexpr std::uint16_t ItemMarkReadUnread = 40098;
+inline constexpr std::uint16_t ItemSendLink = 40100;
 // The tree's "Properties" of a channel (parameter: the channel's index).
 inline constexpr std::uint16_t Properties = 40016;
 

@@ -14,6 +14,7 @@
 #include "store/NewItemsNotifySwitch.h"
 #include "ui/common/Commands.h"
 #include "ui/common/StringTable.h"
+#include "ui/panes/CatalogueModel.h"
 #include "ui/panes/ReadingPanes.h"
 #include "ui/refresh/RefreshController.h"
 
@@ -146,7 +147,6 @@ int CommandDispatcher::dispatch(std::uint16_t command, std::int32_t parameter) {
         break;
     case ShowChannel:
         panes.showChannel(parameter);
-        window_.update(layout.headerRect());
         break;
     case ShowCurrentItem:
         panes.showCurrentItem();
@@ -161,7 +161,7 @@ int CommandDispatcher::dispatch(std::uint16_t command, std::int32_t parameter) {
         refreshFinished(parameter != 0);
         break;
     case ChannelRefreshed:
-        panes.updateChannelNode(parameter);
+        panes.channelRefreshed(parameter);
         break;
     default:
         break;
@@ -203,8 +203,7 @@ void CommandDispatcher::runDialog(std::uint16_t command, std::int32_t parameter)
         // first channels of a first start).
         panes.showChannel(-1);
     } else if (command == Properties) {
-        panes.updateChannelNode(parameter);
-        window_.update(window_.layout().headerRect());
+        panes.model().announceChannel(parameter);
     }
 }
 
@@ -273,7 +272,6 @@ int CommandDispatcher::reloadCurrentChannel() {
     // merge would miss them until the next refresh.
     const std::error_code merged = MergeChannelItems(catalogue, current, false);
     window_.panes().reloadCurrentChannel();
-    window_.update(window_.layout().headerRect());
     return merged.value();
 }
 
@@ -315,7 +313,6 @@ void CommandDispatcher::navigate(std::uint16_t command) {
     case NavigateDown:
         if (!panes.selectAdjacentItem(step))
             QApplication::beep();
-        window_.update(window_.layout().headerRect());
         break;
     case NavigateReturn:
         panes.openReader(std::nullopt, false);

@@ -6,6 +6,7 @@
 #include "MenuState.h"
 #include "MessageBox.h"
 #include "SoftKeyBar.h"
+#include "dialogs/ScreenMessageBox.h"
 #include "registry/Registry.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueStorage.h"
@@ -15,6 +16,7 @@
 #include "ui/common/GuiMessages.h"
 #include "ui/common/SharedFont.h"
 #include "ui/common/StringTable.h"
+#include "ui/panes/CatalogueModel.h"
 #include "ui/panes/ReadingPanes.h"
 #include "ui/refresh/ProgressWindow.h"
 #include "ui/refresh/RefreshController.h"
@@ -82,6 +84,13 @@ MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
     layout_ = std::make_unique<MainLayout>(settings_, metrics, *this, panes_->widgets());
     layout_->normalise();
     layout_->laidOut = [this] { updateMenuMarks(); };
+    // The header shows the current channel's title and icon, and the reader's item position.
+    const CatalogueModel& model = panes_->model();
+    const auto repaintHeader = [this] { update(layout_->headerRect()); };
+    connect(&model, &CatalogueModel::currentChannelChanged, this, repaintHeader);
+    connect(&model, &CatalogueModel::channelChanged, this, repaintHeader);
+    connect(&model, &CatalogueModel::shownItemChanged, this, repaintHeader);
+    connect(&model, &CatalogueModel::structureChanged, this, repaintHeader);
     splitterArt_ = std::make_unique<ArtworkStrip>(QStringLiteral(":/res/splitter.svg"), 4);
     headerArt_ = std::make_unique<ArtworkStrip>(QStringLiteral(":/res/header.svg"), 2);
     openArrowArt_ = std::make_unique<ArtworkStrip>(QStringLiteral(":/res/dropdown-open.svg"), 1);
@@ -265,6 +274,17 @@ void MainWindow::setDropDownOpen(bool open) {
         widgets.itemList->setFocus();
     }
     update(layout_->headerRect());
+}
+
+void MainWindow::showHelp(const QString& topic) {
+    dialogs_->help(topic);
+}
+
+bool MainWindow::ask(const QString& question, const QString& caption, bool yesNo) {
+    const auto buttons = yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok | QMessageBox::Cancel;
+    const auto answer = ScreenMessageBox::Show(this, yesNo ? QMessageBox::Warning : QMessageBox::Question, caption,
+                                               question, buttons);
+    return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
 }
 
 void MainWindow::updateMenuMarks() {

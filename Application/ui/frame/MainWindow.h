@@ -3,6 +3,7 @@
 #include "store/AppSettings.h"
 #include "ui/common/DisplayProfile.h"
 #include "ui/common/MainLayout.h"
+#include "ui/panes/PanesHost.h"
 
 #include <QFont>
 #include <QPoint>
@@ -32,24 +33,26 @@ class SoftKeyBar;
 
 // The program's main window: the handheld's screen with the panes, the splitter, the channel header of
 // layout mode 2 and the soft-key bar at the bottom. It builds its parts in order, hands every command to
-// the dispatcher, and runs the shut-down sequence once.
-class MainWindow : public QWidget {
+// the dispatcher, and runs the shut-down sequence once. Its channel header repaints from the catalogue
+// model's signals.
+class MainWindow : public QWidget, public PanesHost {
     Q_OBJECT
   public:
     explicit MainWindow(const DisplayProfile& profile);
     ~MainWindow() override;
 
     // Runs a command of the command table; the result is 0 for every command but IsRefreshing.
-    int dispatch(std::uint16_t command, std::int32_t parameter = 0);
+    int dispatch(std::uint16_t command, std::int32_t parameter = 0) override;
     // Queues a command, as a part of the window that must not run it inside its own handler does.
-    void post(std::uint16_t command, std::int32_t parameter = 0);
+    void post(std::uint16_t command, std::int32_t parameter = 0) override;
 
-    AppSettings& settings() { return settings_; }
-    const DisplayMetrics& metrics() const { return profile_.metrics; }
-    ChannelCatalogue& catalogue() { return *catalogue_; }
+    QWidget& paneParent() override { return *this; }
+    AppSettings& settings() override { return settings_; }
+    const DisplayMetrics& metrics() const override { return profile_.metrics; }
+    ChannelCatalogue& catalogue() override { return *catalogue_; }
     // False when the stored catalogue could not be read: the window then never saves over it.
     bool catalogueReadable() const { return catalogueReadable_; }
-    MainLayout& layout() { return *layout_; }
+    MainLayout& layout() override { return *layout_; }
     ReadingPanes& panes() { return *panes_; }
     SoftKeyBar& softKeys() { return *softKeys_; }
     RefreshController& refresh() { return *refresh_; }
@@ -63,15 +66,17 @@ class MainWindow : public QWidget {
     // the item position while the reader is open as its description.
     QWidget& channelHeader() { return *channelHeader_; }
 
-    bool manageChannels() const;
+    bool manageChannels() const override;
     // Switches to layout mode 1 or 2 (a repaint only when it is current).
     void switchMode(int mode);
     void enterManageChannels();
     void leaveManageChannels();
     // Mode 2: the tree below the channel header.
-    bool dropDownOpen() const;
-    void setDropDownOpen(bool open);
-    void updateMenuMarks();
+    bool dropDownOpen() const override;
+    void setDropDownOpen(bool open) override;
+    void updateMenuMarks() override;
+    void showHelp(const QString& topic) override;
+    bool ask(const QString& text, const QString& caption, bool yesNo) override;
 
     // Stops a running refresh, writes setting.conf, saves the catalogue and ends the program; once. With
     // a dialog or message box open it closes them first and comes again once they have returned.

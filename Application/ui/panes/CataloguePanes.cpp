@@ -1,16 +1,16 @@
 #include "CataloguePanes.h"
 
+#include "CatalogueModel.h"
 #include "ChannelTree.h"
 #include "ItemList.h"
 #include "PageThrottle.h"
+#include "PanesHost.h"
 #include "ReadMarking.h"
 #include "net/HttpFetcher.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueItems.h"
 #include "store/StorageLocation.h"
 #include "ui/common/Commands.h"
-#include "ui/frame/DialogLauncher.h"
-#include "ui/frame/MainWindow.h"
 #include "view/HtmlView.h"
 #include "view/ItemFileDescriptions.h"
 #include "view/ItemPages.h"
@@ -58,26 +58,26 @@ constexpr std::size_t kChannelPageSliceUnits = 16000;
 
 } // namespace
 
-CataloguePanes::CataloguePanes(MainWindow& window)
-    : window_(window), catalogue_(window.catalogue()), settings_(window.settings()),
+CataloguePanes::CataloguePanes(PanesHost& host)
+    : host_(host), catalogue_(host.catalogue()), settings_(host.settings()),
+      model_(std::make_unique<CatalogueModel>(catalogue_, settings_)),
       remoteImages_(std::make_unique<RemoteImageCache>(RemoteImageCache::DefaultFolder(),
-                                                       ProxyFromSettings(window.settings()))) {
-    const DisplayMetrics& metrics = window.metrics();
-    tree_ = new ChannelTree(catalogue_, settings_, metrics, &window);
-    tree_->refreshing = [this] { return window_.dispatch(command::IsRefreshing) != 0; };
+                                                       ProxyFromSettings(host.settings()))) {
+    const DisplayMetrics& metrics = host.metrics();
+    QWidget& window = host.paneParent();
+    tree_ = new ChannelTree(*model_, metrics, &window);
+    tree_->refreshing = [this] { return host_.dispatch(command::IsRefreshing) != 0; };
+    tree_->ask = [this](const QString& text, const QString& caption, bool yesNo) {
+        return host_.ask(text, caption, yesNo);
+    };
     list_ = new ItemList(catalogue_, metrics, &window);
     preview_ = new HtmlView(&window, remoteImages_.get());
     preview_->setTextSize(settings_.textSize);
     marking_ = new ReadMarking(catalogue_, settings_, &window);
-    marking_->windowVisible = [this] { return window_.isVisible(); };
-    marking_->manageChannels = [this] { return window_.manageChannels(); };
+    marking_->windowVisible = [this] { return host_.paneParent().isVisible(); };
+    marking_->manageChannels = [this] { return host_.manageChannels(); };
     marking_->shownItem = [this] { return list_->selection(); };
-    marking_->channelStateChanged = [this](int channel) {
-        if (channel < 0)
-            tree_->refreshLabels();
-        else
-            tree_->updateChannelNode(channel, false);
-    };
+    marking_->channelStateChanged = [this](int channel) { model_->announceCounts(channel); };
     marking_->itemsChanged = [this] { list_->viewport()->update(); };
 
     itemThrottle_ = new PageThrottle(
@@ -87,33 +87,30 @@ CataloguePanes::CataloguePanes(MainWindow& window)
     channelThrottle_ = new PageThrottle(
         500, [this] { showChannel(tree_->selectedChannel()); }, &window);
 
-    QObject::connect(tree_, &ChannelTree::channelChosen, tree_, [this](int index) {
-        showChannel(index);
-        window_.update(window_.layout().headerRect());
-    });
+    QObject::connect(tree_, &ChannelTree::channelChosen, tree_, [this](int index) { showChannel(index); });
     QObject::connect(tree_, &ChannelTree::request, tree_, [this](int id, int parameter) {
         if (id == command::MarkAllRead || id == command::MarkAllUnread) {
             channelMarkRequested(id == command::MarkAllRead);
             return;
         }
-        window_.post(static_cast<std::uint16_t>(id), parameter);
+        host_.post(static_cast<std::uint16_t>(id), parameter);
     });
     QObject::connect(tree_, &ChannelTree::closeDropDown, tree_, [this] {
-        if (window_.dropDownOpen())
-            window_.setDropDownOpen(false);
+        if (host_.dropDownOpen())
+            host_.setDropDownOpen(false);
     });
-    QObject::connect(list_, &ItemList::selectionChanged, list_, [this] {
+    QObject::connect(list_, &ItemList::selectionChanged, list_, [this](int index) {
         showCurrentItem();
-        window_.update(window_.layout().headerRect());
+        model_->setShownItem(index, !readerClosed_);
     });
     QObject::connect(list_, &ItemList::tapped, list_, [this](int index, bool wasSelected) {
-        window_.post(wasSelected ? command::OpenReader : command::OpenReaderIfPreviewHidden, index);
+        host_.post(wasSelected ? command::OpenReader : command::OpenReaderIfPreviewHidden, index);
     });
     QObject::connect(list_, &ItemList::command, list_,
-                     [this](int id) { window_.post(static_cast<std::uint16_t>(id), 0); });
+                     [this](int id) { host_.post(static_cast<std::uint16_t>(id), 0); });
     QObject::connect(list_, &ItemList::menuChosen, list_, [this](int id, int index) { itemMenu(id, index); });
     QObject::connect(preview_, &HtmlView::command, preview_,
-                     [this](int id) { window_.post(static_cast<std::uint16_t>(id), 0); });
+                     [this](int id) { host_.post(static_cast<std::uint16_t>(id), 0); });
     tree_->rebuild();
 }
 
@@ -128,7 +125,7 @@ int CataloguePanes::layoutMode() const {
 }
 
 bool CataloguePanes::previewShown() const {
-    return window_.layout().previewShown();
+    return host_.layout().previewShown();
 }
 
 void CataloguePanes::rebuildTree() {
@@ -151,19 +148,11 @@ void CataloguePanes::showChannel(int channelIndex) {
 
 void CataloguePanes::showChannelNow(int index) {
     preview_->clearPage();
-    bool valid = false;
-    bool changes = false;
-    {
-        CatalogueLock lock(catalogue_.structureLock);
-        valid = index >= 0 && index < ChannelCount(catalogue_);
-        changes = index != catalogue_.currentChannel;
-    }
+    const auto [valid, changes] = model_->read([index](const ChannelCatalogue& catalogue) {
+        return std::pair(IsChannelIndex(catalogue, index), index != catalogue.currentChannel);
+    });
     if (!valid) {
-        {
-            CatalogueLock lock(catalogue_.structureLock);
-            catalogue_.items.clear();
-            catalogue_.currentChannel = -1;
-        }
+        model_->showChannel(kNoChannel);
         list_->refresh(true, true);
         return;
     }
@@ -171,29 +160,19 @@ void CataloguePanes::showChannelNow(int index) {
     // The channel left becomes read, only when another one is shown.
     if (settings_.markOnSwitch != 0 && changes)
         marking_->markChannel(ReadMarking::kRead);
-    bool loaded = false;
-    {
-        CatalogueLock lock(catalogue_.structureLock);
-        catalogue_.currentChannel = index;
-        settings_.selectedChannel = index;
-        loaded = LoadCurrentItems(catalogue_);
-    }
-    tree_->updateChannelNode(index, false);
+    const bool loaded = model_->showChannel(index);
     if (layoutMode() == 1) {
-        if (loaded) {
+        if (loaded)
             sendChannelPage();
-        } else {
-            CatalogueLock lock(catalogue_.structureLock);
-            if (ChannelCount(catalogue_) > 0)
-                SendEmptyChannelPage(*preview_);
-        }
+        else
+            SendEmptyChannelPage(*preview_);
         if (settings_.markReadEnabled != 0)
             marking_->startChannelTimer();
         return;
     }
     list_->refresh(true, true);
     showCurrentItem();
-    window_.update(window_.layout().headerRect());
+    model_->setShownItem(list_->selection(), !readerClosed_);
     // In the reader the next channel's first item follows.
     if (!readerClosed_)
         openInReader(list_->selection(), true);
@@ -260,16 +239,13 @@ void CataloguePanes::showItemNow() {
 
 void CataloguePanes::reloadCurrentChannel() {
     const int selection = list_->selection();
-    std::optional<FeedItem> shown;
-    int current = -1;
-    {
-        CatalogueLock lock(catalogue_.structureLock);
-        current = catalogue_.currentChannel;
-        if (selection >= 0 && selection < static_cast<int>(catalogue_.items.size()))
-            shown = catalogue_.items[selection];
-        LoadCurrentItems(catalogue_);
-    }
-    tree_->updateChannelNode(current, false);
+    const auto [current, shown] = model_->read([selection](const ChannelCatalogue& catalogue) {
+        std::optional<FeedItem> item;
+        if (selection >= 0 && selection < static_cast<int>(catalogue.items.size()))
+            item = catalogue.items[selection];
+        return std::pair(catalogue.currentChannel, item);
+    });
+    model_->reloadCurrentChannel();
     if (layoutMode() == 1) {
         preview_->clearPage();
         if (current >= 0)
@@ -277,21 +253,22 @@ void CataloguePanes::reloadCurrentChannel() {
         return;
     }
     // The item shown stays selected where the merge put it; new items come in front of it.
-    int reselect = 0;
-    {
-        CatalogueLock lock(catalogue_.structureLock);
-        if (shown)
-            reselect = FindItem(catalogue_.items, *shown).value_or(0);
-    }
+    const int reselect = shown ? model_->read([&shown](const ChannelCatalogue& catalogue) {
+        return FindItem(catalogue.items, *shown).value_or(0);
+    })
+                               : 0;
     list_->refresh(false, true);
     list_->setSelectionQuietly(reselect);
     list_->select(reselect, true, true);
     if (!shown)
         showCurrentItem();
+    model_->setShownItem(list_->selection(), !readerClosed_);
 }
 
-void CataloguePanes::updateChannelNode(int channelIndex) {
-    tree_->updateChannelNode(channelIndex, true);
+void CataloguePanes::channelRefreshed(int channelIndex) {
+    model_->announceChannel(channelIndex);
+    if (channelIndex >= 0 && channelIndex == tree_->selectedChannel())
+        host_.post(command::ReloadCurrentChannel);
 }
 
 void CataloguePanes::markAll(bool read) {
@@ -313,7 +290,7 @@ void CataloguePanes::markAll(bool read) {
 
 void CataloguePanes::channelMarkRequested(bool read) {
     if (layoutMode() == 2)
-        window_.post(read ? command::MarkAllRead : command::MarkAllUnread, 0);
+        host_.post(read ? command::MarkAllRead : command::MarkAllUnread, 0);
     else
         marking_->markChannel(read ? ReadMarking::kRead : ReadMarking::kUnread);
 }
@@ -350,7 +327,7 @@ void CataloguePanes::stopReadTimers() {
 }
 
 void CataloguePanes::applyProxySettings() {
-    remoteImages_->setProxy(ProxyFromSettings(window_.settings()));
+    remoteImages_->setProxy(ProxyFromSettings(settings_));
 }
 
 void CataloguePanes::setTextSize(int size) {
@@ -374,20 +351,7 @@ void CataloguePanes::moveSelected(int direction) {
 }
 
 void CataloguePanes::treeCommand(int id) {
-    switch (id) {
-    case command::TreeAddGroup:
-        tree_->runCommand(ChannelTree::kAddGroup);
-        break;
-    case command::TreeEdit:
-        tree_->runCommand(ChannelTree::kEdit);
-        break;
-    case command::TreeDelete:
-        tree_->runCommand(ChannelTree::kDelete);
-        break;
-    default:
-        tree_->runCommand(id);
-        break;
-    }
+    tree_->runCommand(id);
 }
 
 bool CataloguePanes::selectAdjacentChannel(int step) {
@@ -400,6 +364,7 @@ bool CataloguePanes::selectAdjacentItem(int step) {
         return false;
     list_->select(index, true, true);
     showCurrentItem();
+    model_->setShownItem(index, !readerClosed_);
     if (!readerClosed_)
         openInReader(index, true);
     return true;
@@ -453,21 +418,16 @@ void CataloguePanes::openInReader(int index, bool navigate) {
         valid =
             index >= 0 && index < static_cast<int>(catalogue_.items.size()) && catalogue_.currentChannel >= 0;
         if (valid) {
-            const int current = catalogue_.currentChannel;
             const auto path = CurrentItemsPath(catalogue_);
             folder = path.parent_path();
-            const bool wasAllRead = catalogue_.channels[current].allRead;
-            {
-                const ItemFileDescriptions descriptions(path);
-                page = BuildReaderPage(catalogue_.items[index],
-                                       [&descriptions](std::int32_t offset) { return descriptions(offset); });
-            }
-            // An item opened in the reader is read, whatever "Mark as read after" says.
-            SetItemRead(catalogue_, list_->selection(), false);
-            if (catalogue_.channels[current].allRead != wasAllRead)
-                tree_->updateChannelNode(current, false);
+            const ItemFileDescriptions descriptions(path);
+            page = BuildReaderPage(catalogue_.items[index],
+                                   [&descriptions](std::int32_t offset) { return descriptions(offset); });
         }
     }
+    // An item opened in the reader is read, whatever "Mark as read after" says.
+    if (valid)
+        model_->setItemRead(list_->selection(), false);
     list_->viewport()->update();
     if (!valid) {
         if (!navigate) {
@@ -485,27 +445,27 @@ void CataloguePanes::openInReader(int index, bool navigate) {
             reader_->showPage(page, folder);
             reader_->setNavigationFlags(readerFlags(index));
         }
-        window_.update(window_.layout().headerRect());
+        model_->setShownItem(list_->selection(), true);
         return;
     }
 
-    ReaderWindow reader(&window_, settings_, Scale(window_.metrics(), 1), remoteImages_.get());
+    ReaderWindow reader(&host_.paneParent(), settings_, Scale(host_.metrics(), 1), remoteImages_.get());
     reader.showPage(page, folder);
     reader.setNavigationFlags(readerFlags(index));
     QObject::connect(&reader, &ReaderWindow::command, &reader,
-                     [this](int id) { window_.dispatch(static_cast<std::uint16_t>(id), 0); });
+                     [this](int id) { host_.dispatch(static_cast<std::uint16_t>(id), 0); });
     QObject::connect(&reader, &ReaderWindow::helpRequested, &reader,
-                     [this] { window_.dialogs().help(QStringLiteral("#Reading")); });
+                     [this] { host_.showHelp(QStringLiteral("#Reading")); });
     reader_ = &reader;
-    window_.update(window_.layout().headerRect());
+    model_->setShownItem(list_->selection(), true);
     reader.exec();
     reader_ = nullptr;
     readerClosed_ = true;
     list_->setFocus();
     list_->select(list_->selection(), true, true);
-    window_.updateMenuMarks();
+    host_.updateMenuMarks();
     showCurrentItem();
-    window_.update(window_.layout().headerRect());
+    model_->setShownItem(list_->selection(), false);
 }
 
 std::optional<ItemPosition> CataloguePanes::readerPosition() const {
@@ -515,25 +475,13 @@ std::optional<ItemPosition> CataloguePanes::readerPosition() const {
 }
 
 void CataloguePanes::itemMenu(int id, int index) {
-    if (id == ItemList::kMarkReadUnread) {
+    if (id == command::ItemMarkReadUnread) {
         marking_->stopItemTimer();
-        int current = -1;
-        bool changed = false;
-        {
-            CatalogueLock lock(catalogue_.structureLock);
-            current = catalogue_.currentChannel;
-            if (current < 0 || current >= ChannelCount(catalogue_))
-                return;
-            const bool wasAllRead = catalogue_.channels[current].allRead;
-            SetItemRead(catalogue_, index, true);
-            changed = catalogue_.channels[current].allRead != wasAllRead;
-        }
+        model_->setItemRead(index, true);
         list_->viewport()->update();
-        if (changed)
-            tree_->updateChannelNode(current, false);
         return;
     }
-    if (id == ItemList::kSendLink) {
+    if (id == command::ItemSendLink) {
         std::u16string address;
         {
             CatalogueLock lock(catalogue_.structureLock);
@@ -545,8 +493,8 @@ void CataloguePanes::itemMenu(int id, int index) {
     }
 }
 
-std::unique_ptr<ReadingPanes> CreateReadingPanes(MainWindow& window) {
-    return std::make_unique<CataloguePanes>(window);
+std::unique_ptr<ReadingPanes> CreateReadingPanes(PanesHost& host) {
+    return std::make_unique<CataloguePanes>(host);
 }
 
 } // namespace fv::ui

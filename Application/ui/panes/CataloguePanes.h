@@ -15,6 +15,7 @@ struct ChannelCatalogue;
 
 namespace fv::ui {
 
+class CatalogueModel;
 class ChannelTree;
 class ItemList;
 class PageThrottle;
@@ -23,20 +24,21 @@ class ReadMarking;
 // The panes that show the catalogue: the channel tree, the custom-drawn item list, the HTML preview and
 // the reader window. It builds the pages (throttled: a burst of requests gives one page at once and one
 // for the latest state after the period), runs the read marking, and hands the main window the commands
-// of the panes.
+// of the panes. The panes and the window's header repaint from the catalogue model that it owns.
 class CataloguePanes : public ReadingPanes {
   public:
-    explicit CataloguePanes(MainWindow& window);
+    explicit CataloguePanes(PanesHost& host);
     ~CataloguePanes() override;
 
     LayoutPanes widgets() override;
+    CatalogueModel& model() override { return *model_; }
     void rebuildTree() override;
     void reloadChannelIcons() override;
     QPixmap channelIcon(int channelIndex) const override;
     void showChannel(int channelIndex) override;
     void showCurrentItem() override;
     void reloadCurrentChannel() override;
-    void updateChannelNode(int channelIndex) override;
+    void channelRefreshed(int channelIndex) override;
     void markAll(bool read) override;
     void adoptTreeSelection() override;
     void resetItemList() override;
@@ -74,9 +76,10 @@ class CataloguePanes : public ReadingPanes {
     int layoutMode() const;
     bool previewShown() const;
 
-    MainWindow& window_;
+    PanesHost& host_;
     ChannelCatalogue& catalogue_;
     AppSettings& settings_;
+    std::unique_ptr<CatalogueModel> model_;
     std::unique_ptr<RemoteImageCache> remoteImages_;
     ChannelTree* tree_;
     ItemList* list_;

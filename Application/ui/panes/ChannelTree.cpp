@@ -1,14 +1,12 @@
 #include "ChannelTree.h"
 
-#include "dialogs/ScreenMessageBox.h"
+#include "CatalogueModel.h"
 #include "store/AppSettings.h"
-#include "store/Catalogue.h"
-#include "store/CatalogueChannels.h"
 #include "store/CatalogueGroups.h"
-#include "store/CatalogueOrder.h"
-#include "store/CatalogueStorage.h"
+#include "ui/common/Commands.h"
 #include "ui/common/FitTextWithEllipsis.h"
 #include "ui/common/SharedFont.h"
+#include "ui/common/StringTable.h"
 #include "ui/common/TapAndHold.h"
 
 #include <QAbstractItemDelegate>
@@ -16,28 +14,16 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScrollBar>
-#include <unordered_map>
 
 namespace fv::ui {
 namespace {
 
+using namespace command;
+
 constexpr int kGroupRole = Qt::UserRole;
 constexpr int kFullNameRole = Qt::UserRole + 1;
-
-constexpr int kFocusItemList = 108;
-constexpr int kUpdateMoveButtons = 109;
-constexpr int kReloadCurrentChannel = 111;
-constexpr int kPreviousChannel = 102;
-constexpr int kNextChannel = 103;
-constexpr int kOpenReader = 106;
-constexpr int kRefreshChannel = 1006;
-constexpr int kRefreshGroup = 1007;
-constexpr int kSortCustom = 40070;
-constexpr int kSubscribe = 40056;
-
-const QString kCaption = QStringLiteral("feedVolta");
+constexpr int kChannelRole = Qt::UserRole + 2; // the channel's index, on channel nodes
 
 QString ToQString(const std::u16string& text) {
     return QString::fromStdU16String(text);
@@ -72,18 +58,10 @@ class TreeNode : public QTreeWidgetItem {
     mutable bool labelFitted_ = false;
 };
 
-bool AskWithMessageBox(QWidget* owner, const QString& text, const QString& caption, bool yesNo) {
-    const auto buttons = yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok | QMessageBox::Cancel;
-    ScreenMessageBox box(yesNo ? QMessageBox::Warning : QMessageBox::Question, caption, text, buttons, owner);
-    const int answer = box.exec();
-    return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
-}
-
 } // namespace
 
-ChannelTree::ChannelTree(ChannelCatalogue& catalogue, AppSettings& settings, const DisplayMetrics& metrics,
-                         QWidget* parent)
-    : QTreeWidget(parent), catalogue_(catalogue), settings_(settings), metrics_(metrics), icons_(metrics),
+ChannelTree::ChannelTree(CatalogueModel& model, const DisplayMetrics& metrics, QWidget* parent)
+    : QTreeWidget(parent), model_(model), metrics_(metrics), icons_(metrics),
       normalFont_(SharedFont(metrics, 13)), boldFont_(SharedFont(metrics, 13, true)), normalMetrics_(normalFont_),
       boldMetrics_(boldFont_) {
     setObjectName(QStringLiteral("rsstreeChannels"));
@@ -103,16 +81,23 @@ ChannelTree::ChannelTree(ChannelCatalogue& catalogue, AppSettings& settings, con
     setDefaultDropAction(Qt::MoveAction);
     setAutoExpandDelay(2000);
     verticalScrollBar()->setAccessibleName(QStringLiteral("Channels scroll bar"));
-    ask = [this](const QString& text, const QString& caption, bool yesNo) {
-        return AskWithMessageBox(this, text, caption, yesNo);
-    };
+    ask = [](const QString&, const QString&, bool) { return false; };
     refreshing = [] { return false; };
     closeTimer_.setSingleShot(true);
     closeTimer_.setInterval(200);
     connect(&closeTimer_, &QTimer::timeout, this, [this] {
         emit closeDropDown();
-        emit request(kFocusItemList, 0);
+        emit request(FocusItemList, 0);
     });
+    connect(&model_, &CatalogueModel::structureChanged, this, &ChannelTree::rebuild);
+    connect(&model_, &CatalogueModel::channelChanged, this, &ChannelTree::updateChannelNode);
+    connect(&model_, &CatalogueModel::countsChanged, this, [this](int index) {
+        if (index < 0)
+            refreshLabels();
+        else
+            updateChannelNode(index);
+    });
+    connect(&model_, &CatalogueModel::groupChanged, this, &ChannelTree::updateGroupNode);
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { currentChanged(current); });
     connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node) {
@@ -156,31 +141,19 @@ std::int32_t ChannelTree::groupIdOf(const QTreeWidgetItem* node) const {
         node = node->parent();
     if (node == nullptr)
         return 0;
-    CatalogueLock lock(catalogue_.structureLock);
-    return GroupIdAt(catalogue_, groupPositionOf(node));
+    return model_.read([position = groupPositionOf(node)](const ChannelCatalogue& catalogue) {
+        return GroupIdAt(catalogue, position);
+    });
 }
 
 int ChannelTree::channelOf(const QTreeWidgetItem* node) const {
     if (node == nullptr || isGroupNode(node))
         return -1;
-    CatalogueLock lock(catalogue_.structureLock);
-    if (QTreeWidgetItem* parent = node->parent())
-        return ChannelIndexAt(catalogue_, indexOfTopLevelItem(parent),
-                              parent->indexOfChild(const_cast<QTreeWidgetItem*>(node)));
-    return ChannelIndexAt(catalogue_, -1,
-                          indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node)) - GroupCount(catalogue_));
+    return node->data(0, kChannelRole).toInt();
 }
 
 QTreeWidgetItem* ChannelTree::nodeOfChannel(int index) const {
-    CatalogueLock lock(catalogue_.structureLock);
-    const TreePosition position = TreePositionOf(catalogue_, index);
-    if (position.child < 0)
-        return nullptr;
-    if (position.group >= 0) {
-        QTreeWidgetItem* group = topLevelItem(position.group);
-        return group != nullptr ? group->child(position.child) : nullptr;
-    }
-    return topLevelItem(GroupCount(catalogue_) + position.child);
+    return index >= 0 && index < static_cast<int>(channelNodes_.size()) ? channelNodes_[index] : nullptr;
 }
 
 void ChannelTree::rebuild() {
@@ -188,43 +161,46 @@ void ChannelTree::rebuild() {
     editing_ = nullptr;
     clear();
     lastSelected_ = nullptr;
-    icons_.rebuild(catalogue_);
-    {
+    model_.read([this](const ChannelCatalogue& catalogue) {
+        icons_.rebuild(catalogue);
         // Nodes are labelled before they join the tree: a change to a node in the tree is announced to
         // the view, one by one.
-        CatalogueLock lock(catalogue_.structureLock);
-        const auto channelNode = [this](const ChannelRecord& channel) {
+        channelNodes_.assign(catalogue.channels.size(), nullptr);
+        const auto channelNode = [this, &catalogue](std::size_t index) {
+            const ChannelRecord& channel = catalogue.channels[index];
             auto* node = new TreeNode;
+            channelNodes_[index] = node;
+            node->setData(0, kChannelRole, static_cast<int>(index));
             node->setData(0, kFullNameRole, ToQString(channel.title));
             node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
             labelNode(node, false, !channel.allRead);
             return node;
         };
         QList<QTreeWidgetItem*> roots;
-        for (const GroupRecord& group : catalogue_.groups) {
+        for (const GroupRecord& group : catalogue.groups) {
             auto* node = new TreeNode;
             node->setData(0, kGroupRole, true);
             node->setData(0, kFullNameRole, ToQString(group.name));
             node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
                            Qt::ItemIsDropEnabled);
             labelNode(node, true, false);
-            for (const ChannelRecord& channel : catalogue_.channels)
-                if (channel.groupId == group.id)
-                    node->addChild(channelNode(channel));
+            for (std::size_t index = 0; index < catalogue.channels.size(); ++index)
+                if (catalogue.channels[index].groupId == group.id)
+                    node->addChild(channelNode(index));
             roots.append(node);
         }
-        for (const ChannelRecord& channel : catalogue_.channels)
-            if (channel.groupId == 0)
-                roots.append(channelNode(channel));
+        for (std::size_t index = 0; index < catalogue.channels.size(); ++index)
+            if (catalogue.channels[index].groupId == 0)
+                roots.append(channelNode(index));
         addTopLevelItems(roots);
-    }
+    });
     expandAll();
-    selectChannel(settings_.selectedChannel, true);
+    selectChannel(model_.settings().selectedChannel, true);
     quiet_ = false;
 }
 
 void ChannelTree::rebuildIcons() {
-    icons_.rebuild(catalogue_);
+    model_.read([this](const ChannelCatalogue& catalogue) { icons_.rebuild(catalogue); });
     viewport()->update();
 }
 
@@ -234,54 +210,25 @@ const QIcon& ChannelTree::iconOf(const QTreeWidgetItem* node) const {
 
 void ChannelTree::refreshLabels(bool deselect) {
     const QSignalBlocker blocker(this);
-    {
-        // One walk in step with the tree's order: asking each node for its channel costs a search of the
-        // list per node, which a catalogue of thousands of channels feels.
-        CatalogueLock lock(catalogue_.structureLock);
-        const std::vector<int> channels = channelsInTreeOrder();
-        std::size_t next = 0;
-        for (QTreeWidgetItemIterator it(this); *it; ++it) {
-            QTreeWidgetItem* node = *it;
-            if (isGroupNode(node)) {
-                const int position = indexOfTopLevelItem(node);
-                if (position >= 0 && position < GroupCount(catalogue_))
-                    node->setData(0, kFullNameRole, ToQString(catalogue_.groups[position].name));
-                if (node != editing_)
-                    labelNode(node, true, false);
+    model_.read([this](const ChannelCatalogue& catalogue) {
+        for (int position = 0; position < GroupCount(catalogue) && position < topLevelItemCount(); ++position) {
+            QTreeWidgetItem* node = topLevelItem(position);
+            node->setData(0, kFullNameRole, ToQString(catalogue.groups[position].name));
+            if (node != editing_)
+                labelNode(node, true, false);
+        }
+        for (int index = 0; index < ChannelCount(catalogue); ++index) {
+            QTreeWidgetItem* node = nodeOfChannel(index);
+            if (node == nullptr)
                 continue;
-            }
-            if (next >= channels.size())
-                break;
-            const ChannelRecord& channel = catalogue_.channels[channels[next++]];
+            const ChannelRecord& channel = catalogue.channels[index];
             node->setData(0, kFullNameRole, ToQString(channel.title));
             if (node != editing_)
                 labelNode(node, false, !channel.allRead);
         }
-    }
+    });
     if (deselect)
         clearSelection();
-}
-
-std::vector<int> ChannelTree::channelsInTreeOrder() const {
-    // The tree shows each group's channels in list order, then the channels of no group; channels of a
-    // group that does not exist have no node.
-    std::unordered_map<std::int32_t, std::size_t> groupPositions;
-    for (std::size_t position = 0; position < catalogue_.groups.size(); ++position)
-        groupPositions.emplace(catalogue_.groups[position].id, position);
-    std::vector<std::vector<int>> byGroup(catalogue_.groups.size() + 1);
-    for (std::size_t index = 0; index < catalogue_.channels.size(); ++index) {
-        const std::int32_t groupId = catalogue_.channels[index].groupId;
-        const auto found = groupPositions.find(groupId);
-        if (groupId == 0)
-            byGroup.back().push_back(static_cast<int>(index));
-        else if (found != groupPositions.end())
-            byGroup[found->second].push_back(static_cast<int>(index));
-    }
-    std::vector<int> order;
-    order.reserve(catalogue_.channels.size());
-    for (const std::vector<int>& group : byGroup)
-        order.insert(order.end(), group.begin(), group.end());
-    return order;
 }
 
 int ChannelTree::labelWidth(bool inGroup) const {
@@ -291,12 +238,10 @@ int ChannelTree::labelWidth(bool inGroup) const {
 
 void ChannelTree::fitNode(QTreeWidgetItem* node) {
     const bool group = isGroupNode(node);
-    bool unread = false;
-    if (!group) {
-        const int index = channelOf(node);
-        CatalogueLock lock(catalogue_.structureLock);
-        unread = index >= 0 && !catalogue_.channels[index].allRead;
-    }
+    const int index = channelOf(node);
+    const bool unread = !group && model_.read([index](const ChannelCatalogue& catalogue) {
+        return IsChannelIndex(catalogue, index) && !catalogue.channels[index].allRead;
+    });
     labelNode(node, group, unread);
 }
 
@@ -324,18 +269,28 @@ void ChannelTree::forgetLabels() {
     viewport()->update();
 }
 
-void ChannelTree::updateChannelNode(int index, bool afterRefresh) {
+void ChannelTree::updateChannelNode(int index) {
     QTreeWidgetItem* node = nodeOfChannel(index);
-    if (node == nullptr)
+    if (node == nullptr || node == editing_)
         return;
-    {
-        const QSignalBlocker blocker(this);
-        CatalogueLock lock(catalogue_.structureLock);
-        node->setData(0, kFullNameRole, ToQString(catalogue_.channels[index].title));
-        fitNode(node);
-    }
-    if (afterRefresh && index == selectedChannel())
-        emit request(kReloadCurrentChannel, 0);
+    const QSignalBlocker blocker(this);
+    const auto [title, unread] = model_.read([index](const ChannelCatalogue& catalogue) {
+        const ChannelRecord& channel = catalogue.channels[index];
+        return std::pair(ToQString(channel.title), !channel.allRead);
+    });
+    node->setData(0, kFullNameRole, title);
+    labelNode(node, false, unread);
+}
+
+void ChannelTree::updateGroupNode(int position) {
+    QTreeWidgetItem* node = topLevelItem(position);
+    if (!isGroupNode(node) || node == editing_)
+        return;
+    const QSignalBlocker blocker(this);
+    node->setData(0, kFullNameRole, model_.read([position](const ChannelCatalogue& catalogue) {
+        return IsGroupPosition(catalogue, position) ? ToQString(catalogue.groups[position].name) : QString();
+    }));
+    labelNode(node, true, false);
 }
 
 void ChannelTree::setDropDown(bool on) {
@@ -374,7 +329,7 @@ void ChannelTree::selectChannel(int index, bool quiet) {
                 node = *it;
     }
     if (node != nullptr && quiet)
-        settings_.selectedChannel = channelOf(node);
+        model_.settings().selectedChannel = channelOf(node);
     selectNode(node, quiet);
 }
 
@@ -415,24 +370,18 @@ bool ChannelTree::selectAdjacentChannel(int step) {
     return true;
 }
 
-void ChannelTree::saveSelection() {
-    const int index = selectedChannel();
-    if (index >= 0)
-        settings_.selectedChannel = index;
-}
-
 void ChannelTree::currentChanged(QTreeWidgetItem* current) {
     if (quiet_ || current == lastSelected_)
         return;
-    emit request(kUpdateMoveButtons, 0);
+    emit request(UpdateMoveButtons, 0);
     lastSelected_ = current;
     const int index = channelOf(current);
     if (dropDown_ && !keyboardChange_ && index >= 0) {
         emit closeDropDown();
-        emit request(kFocusItemList, 0);
+        emit request(FocusItemList, 0);
     }
     if (index >= 0) {
-        settings_.selectedChannel = index;
+        model_.settings().selectedChannel = index;
         if (!manage_)
             emit channelChosen(index);
     }
@@ -460,7 +409,7 @@ void ChannelTree::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Left:
     case Qt::Key_Right:
         if (node != nullptr && !isGroupNode(node) && !dropDown_ && !manage_) {
-            emit request(event->key() == Qt::Key_Left ? kPreviousChannel : kNextChannel, 0);
+            emit request(event->key() == Qt::Key_Left ? NavigateLeft : NavigateRight, 0);
             return;
         }
         break;
@@ -489,9 +438,9 @@ void ChannelTree::keyReleaseEvent(QKeyEvent* event) {
             node->setExpanded(!node->isExpanded());
         } else if (dropDown_) {
             emit closeDropDown();
-            emit request(kFocusItemList, 0);
+            emit request(FocusItemList, 0);
         } else if (!manage_) {
-            emit request(kOpenReader, 0);
+            emit request(NavigateReturn, 0);
         }
         return;
     }
@@ -522,18 +471,18 @@ void ChannelTree::openMenu(QPoint point) {
         action->setData(id);
         action->setEnabled(enabled);
     };
-    add(QStringLiteral("Add Group"), kAddGroup, !busy);
-    add(QStringLiteral("Add Channel"), kAddChannel, !busy);
-    add(QStringLiteral("Delete"), kDelete, node != nullptr && !busy);
-    add(QStringLiteral("Edit"), kEdit, node != nullptr);
+    add(QStringLiteral("Add Group"), TreeAddGroup, !busy);
+    add(QStringLiteral("Add Channel"), TreeAddChannel, !busy);
+    add(QStringLiteral("Delete"), TreeDelete, node != nullptr && !busy);
+    add(QStringLiteral("Edit"), TreeEdit, node != nullptr);
     menu.addSeparator();
     if (!manage_) {
-        add(QStringLiteral("Mark as Read/Unread"), kMarkReadUnread, true);
+        add(QStringLiteral("Mark as Read/Unread"), TreeMarkReadUnread, true);
         menu.addSeparator();
     }
-    add(QStringLiteral("Properties"), kProperties, node != nullptr && !isGroupNode(node) && !busy);
+    add(QStringLiteral("Properties"), Properties, node != nullptr && !isGroupNode(node) && !busy);
     if (!manage_)
-        add(QStringLiteral("Refresh"), kRefresh, node != nullptr);
+        add(QStringLiteral("Refresh"), TreeRefresh, node != nullptr);
     if (QAction* chosen = menu.exec(viewport()->mapToGlobal(point)))
         runCommand(chosen->data().toInt());
 }
@@ -541,34 +490,34 @@ void ChannelTree::openMenu(QPoint point) {
 void ChannelTree::runCommand(int command) {
     QTreeWidgetItem* node = currentItem();
     switch (command) {
-    case kAddChannel:
+    case TreeAddChannel:
         if (!refreshing())
-            emit request(kSubscribe, groupIdOf(node));
+            emit request(Subscribe, groupIdOf(node));
         break;
-    case kAddGroup:
+    case TreeAddGroup:
         if (!refreshing())
             addGroup();
         break;
-    case kDelete:
+    case TreeDelete:
         deleteSelected();
         break;
-    case kEdit:
+    case TreeEdit:
         editLabel();
         break;
-    case kMarkReadUnread:
+    case TreeMarkReadUnread:
         markReadUnread();
         break;
-    case kProperties:
+    case Properties:
         if (dropDown_)
             emit closeDropDown();
         if (channelOf(node) >= 0 && !refreshing())
-            emit request(kProperties, channelOf(node));
+            emit request(Properties, channelOf(node));
         break;
-    case kRefresh:
+    case TreeRefresh:
         if (isGroupNode(node))
-            emit request(kRefreshGroup, groupPositionOf(node));
+            emit request(RefreshGroup, groupPositionOf(node));
         else if (channelOf(node) >= 0)
-            emit request(kRefreshChannel, channelOf(node));
+            emit request(RefreshChannel, channelOf(node));
         break;
     default:
         break;
@@ -576,36 +525,20 @@ void ChannelTree::runCommand(int command) {
 }
 
 void ChannelTree::addGroup() {
-    int position = 0;
-    {
-        CatalogueLock lock(catalogue_.structureLock);
-        position = GroupCount(catalogue_);
-        QTreeWidgetItem* node = currentItem();
-        if (settings_.customSort != 0 && node != nullptr) {
-            // After the nearest group node at or above the selection.
-            if (isGroupNode(node))
-                position = indexOfTopLevelItem(node) + 1;
-            else if (node->parent() != nullptr)
-                position = indexOfTopLevelItem(node->parent()) + 1;
-        }
-        AddGroup(catalogue_, position, u"New Group");
+    AppSettings& settings = model_.settings();
+    int position = model_.read([](const ChannelCatalogue& catalogue) { return GroupCount(catalogue); });
+    QTreeWidgetItem* node = currentItem();
+    if (settings.customSort != 0 && node != nullptr) {
+        // After the nearest group node at or above the selection.
+        if (isGroupNode(node))
+            position = indexOfTopLevelItem(node) + 1;
+        else if (node->parent() != nullptr)
+            position = indexOfTopLevelItem(node->parent()) + 1;
     }
-    SaveGroups(catalogue_);
-    const int selected = settings_.selectedChannel;
-    rebuild();
-    settings_.selectedChannel = selected;
-    int newPosition = position;
-    {
-        CatalogueLock lock(catalogue_.structureLock);
-        // In the name order the new group stands where its name sorts.
-        if (catalogue_.groupPermutation) {
-            const auto& permutation = *catalogue_.groupPermutation;
-            const auto at = std::find(permutation.begin(), permutation.end(), position);
-            if (at != permutation.end())
-                newPosition = static_cast<int>(at - permutation.begin());
-        }
-    }
-    selectGroup(newPosition);
+    const int selected = settings.selectedChannel;
+    const int shown = model_.addGroup(position, u"New Group");
+    settings.selectedChannel = selected;
+    selectGroup(shown);
     editLabel();
 }
 
@@ -624,8 +557,8 @@ void ChannelTree::labelEdited(QTreeWidgetItem* node) {
     const QString text = node->text(0); // the edited full name, while the node still counts as edited
     editing_ = nullptr;
     const bool group = isGroupNode(node);
-    const int position = group ? indexOfTopLevelItem(node) : -1;
-    const int index = group ? -1 : channelOf(node);
+    const int position = groupPositionOf(node);
+    const int index = channelOf(node);
     {
         const QSignalBlocker blocker(this);
         node->setFlags(node->flags() & ~Qt::ItemIsEditable);
@@ -634,39 +567,10 @@ void ChannelTree::labelEdited(QTreeWidgetItem* node) {
         fitNode(node);
         return;
     }
-    const std::u16string name = text.toStdU16String();
-    if (group) {
-        std::int32_t id = 0;
-        {
-            CatalogueLock lock(catalogue_.structureLock);
-            id = GroupIdAt(catalogue_, position);
-            RenameGroup(catalogue_, position, name);
-            if (IsNameOrderApplied(catalogue_)) {
-                const int custom = CustomIndexOfCurrent(catalogue_, settings_.selectedChannel);
-                RestoreCustomOrder(catalogue_);
-                ApplyNameOrder(catalogue_);
-                settings_.selectedChannel = CurrentIndexOfCustom(catalogue_, custom);
-            }
-        }
-        SaveGroups(catalogue_);
-        rebuild();
-        CatalogueLock lock(catalogue_.structureLock);
-        selectGroup(GroupIndexOfId(catalogue_, id));
-        return;
-    }
-    if (index < 0)
-        return;
-    std::int32_t newIndex = index;
-    {
-        CatalogueLock lock(catalogue_.structureLock);
-        const TreePosition place = TreePositionOf(catalogue_, index);
-        RenameChannel(catalogue_, place.group, place.child, name);
-        if (IsNameOrderApplied(catalogue_))
-            PlaceChannelByName(catalogue_, index, newIndex);
-    }
-    SaveChannels(catalogue_);
-    settings_.selectedChannel = newIndex;
-    rebuild();
+    if (group)
+        selectGroup(model_.renameGroup(position, text.toStdU16String()));
+    else if (index >= 0)
+        model_.renameChannel(index, text.toStdU16String());
 }
 
 void ChannelTree::deleteSelected() {
@@ -687,17 +591,10 @@ void ChannelTree::deleteSelected() {
     // The place of the node, to select what stands there afterwards.
     const int top = indexOfTopLevelItem(node->parent() != nullptr ? node->parent() : node);
     const int child = node->parent() != nullptr ? node->parent()->indexOfChild(node) : -1;
-    if (group) {
-        DeleteGroup(catalogue_, top);
-        SaveGroups(catalogue_);
-        SaveChannels(catalogue_);
-    } else {
-        const int index = channelOf(node);
-        DeleteChannel(catalogue_, kChannelIndexGiven, index);
-        SaveChannels(catalogue_);
-    }
-    settings_.selectedChannel = -1;
-    rebuild();
+    if (group)
+        model_.deleteGroup(top);
+    else
+        model_.deleteChannel(channelOf(node));
 
     QTreeWidgetItem* next = nullptr;
     if (child >= 0 && topLevelItem(top) != nullptr) {
@@ -724,31 +621,23 @@ void ChannelTree::deleteSelected() {
 }
 
 void ChannelTree::markReadUnread() {
-    bool allRead = false;
-    {
-        CatalogueLock lock(catalogue_.structureLock);
-        const int current = catalogue_.currentChannel;
-        if (current < 0 || current >= ChannelCount(catalogue_))
-            return;
-        allRead = catalogue_.channels[current].allRead;
-    }
+    const std::optional<bool> allRead = model_.read([](const ChannelCatalogue& catalogue) -> std::optional<bool> {
+        if (!IsChannelIndex(catalogue, catalogue.currentChannel))
+            return std::nullopt;
+        return catalogue.channels[catalogue.currentChannel].allRead;
+    });
     // A channel all read becomes unread; any other becomes read.
-    emit request(allRead ? 40095 : 40094, 0);
+    if (allRead)
+        emit request(*allRead ? MarkAllUnread : MarkAllRead, 0);
 }
 
 bool ChannelTree::adoptCustomOrder() {
-    {
-        CatalogueLock lock(catalogue_.structureLock);
-        if (!IsNameOrderApplied(catalogue_))
-            return true;
-    }
-    if (!ask(QStringLiteral("A new custom sorting will be created. Continue anyway?"), kCaption, true))
+    if (!model_.nameOrderApplied())
+        return true;
+    if (!ask(QStringLiteral("A new custom sorting will be created. Continue anyway?"), text(Text::Title), true))
         return false;
-    {
-        CatalogueLock lock(catalogue_.structureLock);
-        AdoptNameOrder(catalogue_);
-    }
-    emit request(kSortCustom, 0);
+    model_.adoptNameOrder();
+    emit request(SortCustom, 0);
     return true;
 }
 
@@ -756,106 +645,29 @@ bool ChannelTree::canMove(int direction) const {
     const QTreeWidgetItem* node = currentItem();
     if (node == nullptr)
         return false;
-    const int groups = [this] {
-        CatalogueLock lock(catalogue_.structureLock);
-        return GroupCount(catalogue_);
-    }();
-    if (isGroupNode(node)) {
-        const int position = indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node));
-        return direction < 0 ? position > 0 : position + 1 < groups;
-    }
-    const QTreeWidgetItem* parent = node->parent();
-    if (direction < 0) {
-        if (parent != nullptr)
-            return parent->indexOfChild(const_cast<QTreeWidgetItem*>(node)) > 0 ||
-                   indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(parent)) > 0;
-        const int top = indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node));
-        return top > groups || groups > 0;
-    }
-    if (parent != nullptr)
-        return true;
-    return indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node)) + 1 < topLevelItemCount();
+    if (isGroupNode(node))
+        return model_.canStepGroup(groupPositionOf(node), direction);
+    return model_.canStepChannel(channelOf(node), direction);
 }
 
-void ChannelTree::moveChannelTo(int index, int beforeIndex, int groupPosition) {
-    std::int32_t moved = -1;
-    {
-        CatalogueLock lock(catalogue_.structureLock);
-        moved = MoveChannel(catalogue_, index, beforeIndex, groupPosition);
-    }
-    if (moved < 0)
-        moved = index;
-    settings_.selectedChannel = moved;
-    keyboardChange_ = true;
-    rebuild();
-    keyboardChange_ = false;
+void ChannelTree::moveGroup(const std::function<std::optional<int>()>& move) {
+    AppSettings& settings = model_.settings();
+    const int selected = settings.selectedChannel;
+    const std::optional<int> moved = move();
+    if (!moved)
+        return;
+    settings.selectedChannel = selected;
+    selectGroup(*moved);
 }
 
 void ChannelTree::move(int direction) {
     if (!canMove(direction) || !adoptCustomOrder())
         return;
     QTreeWidgetItem* node = currentItem();
-    if (isGroupNode(node)) {
-        const int position = indexOfTopLevelItem(node);
-        std::int32_t moved = 0;
-        {
-            CatalogueLock lock(catalogue_.structureLock);
-            moved = MoveGroup(catalogue_, position, direction < 0 ? position - 1 : position + 2);
-        }
-        const int selected = settings_.selectedChannel;
-        rebuild();
-        settings_.selectedChannel = selected;
-        selectGroup(moved);
-        return;
-    }
-    const int index = channelOf(node);
-    QTreeWidgetItem* parent = node->parent();
-    const int groups = [this] {
-        CatalogueLock lock(catalogue_.structureLock);
-        return GroupCount(catalogue_);
-    }();
-    const int channels = [this] {
-        CatalogueLock lock(catalogue_.structureLock);
-        return ChannelCount(catalogue_);
-    }();
-    // The index just after the last channel of a group, or the channel count when it has none.
-    const auto afterLastOf = [this, channels](int groupPosition) {
-        QTreeWidgetItem* group = topLevelItem(groupPosition);
-        if (group == nullptr || group->childCount() == 0)
-            return channels;
-        return channelOf(group->child(group->childCount() - 1)) + 1;
-    };
-    const auto firstOf = [this, channels](QTreeWidgetItem* group) {
-        return group != nullptr && group->childCount() > 0 ? channelOf(group->child(0)) : channels;
-    };
-    const int groupPosition = parent != nullptr ? indexOfTopLevelItem(parent) : -1;
-    if (direction < 0) {
-        QTreeWidgetItem* above = parent != nullptr ? parent->child(parent->indexOfChild(node) - 1)
-                                                   : (indexOfTopLevelItem(node) > groups
-                                                          ? topLevelItem(indexOfTopLevelItem(node) - 1)
-                                                          : nullptr);
-        if (above != nullptr) {
-            moveChannelTo(index, channelOf(above), groupPosition);
-            return;
-        }
-        // The top of its level: to the end of the group above.
-        const int target = parent != nullptr ? groupPosition - 1 : groups - 1;
-        moveChannelTo(index, afterLastOf(target), target);
-        return;
-    }
-    QTreeWidgetItem* below = parent != nullptr ? parent->child(parent->indexOfChild(node) + 1)
-                                               : topLevelItem(indexOfTopLevelItem(node) + 1);
-    if (below != nullptr) {
-        moveChannelTo(index, channelOf(below) + 1, groupPosition);
-        return;
-    }
-    // The bottom of a group: to the top of what follows it.
-    if (groupPosition + 1 < groups) {
-        moveChannelTo(index, firstOf(topLevelItem(groupPosition + 1)), groupPosition + 1);
-        return;
-    }
-    QTreeWidgetItem* firstRoot = topLevelItem(groups);
-    moveChannelTo(index, firstRoot != nullptr ? channelOf(firstRoot) : channels, -1);
+    if (isGroupNode(node))
+        moveGroup([this, direction, position = groupPositionOf(node)] { return model_.stepGroup(position, direction); });
+    else
+        model_.stepChannel(channelOf(node), direction);
 }
 
 void ChannelTree::dropEvent(QDropEvent* event) {
@@ -869,47 +681,17 @@ void ChannelTree::dropEvent(QDropEvent* event) {
         return;
     }
     const bool nearBottom = point.y() >= visualItemRect(target).bottom() - Scale(metrics_, 5);
-    if (isGroupNode(dragged)) {
-        QTreeWidgetItem* targetGroup = isGroupNode(target) ? target : target->parent();
-        if (targetGroup == nullptr || targetGroup == dragged)
-            return;
-        const int from = indexOfTopLevelItem(dragged);
-        int to = indexOfTopLevelItem(targetGroup);
-        const int groups = [this] {
-            CatalogueLock lock(catalogue_.structureLock);
-            return GroupCount(catalogue_);
-        }();
-        if (to == groups - 1 && nearBottom && isGroupNode(target))
-            to = groups;
-        std::int32_t moved = 0;
-        {
-            CatalogueLock lock(catalogue_.structureLock);
-            moved = MoveGroup(catalogue_, from, to);
-        }
-        const int selected = settings_.selectedChannel;
-        rebuild();
-        settings_.selectedChannel = selected;
-        selectGroup(moved);
-        return;
-    }
-    const int index = channelOf(dragged);
-    if (isGroupNode(target)) {
-        const int position = indexOfTopLevelItem(target);
-        QTreeWidgetItem* last = target->childCount() > 0 ? target->child(target->childCount() - 1) : nullptr;
-        const int channels = [this] {
-            CatalogueLock lock(catalogue_.structureLock);
-            return ChannelCount(catalogue_);
-        }();
-        moveChannelTo(index, last != nullptr ? channelOf(last) + 1 : channels, position);
-        return;
-    }
-    const int targetGroup = target->parent() != nullptr ? indexOfTopLevelItem(target->parent()) : -1;
-    const bool lastInLevel =
-        target->parent() != nullptr
-            ? target->parent()->indexOfChild(target) == target->parent()->childCount() - 1
-            : indexOfTopLevelItem(target) == topLevelItemCount() - 1;
-    const int before = channelOf(target) + (lastInLevel && nearBottom ? 1 : 0);
-    moveChannelTo(index, before, targetGroup);
+    const TreeNodePlace place =
+        isGroupNode(target) ? TreeNodePlace{groupPositionOf(target), kNoChannel}
+                            : model_.read([index = channelOf(target)](const ChannelCatalogue& catalogue) {
+                                  return TreePositionOf(catalogue, index);
+                              });
+    if (isGroupNode(dragged))
+        moveGroup([this, &place, nearBottom, position = groupPositionOf(dragged)] {
+            return model_.dropGroup(position, place, nearBottom);
+        });
+    else
+        model_.dropChannel(channelOf(dragged), place, nearBottom);
 }
 
 } // namespace fv::ui

@@ -9,44 +9,30 @@
 #include <QTreeWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
-
-namespace fv {
-struct AppSettings;
-struct ChannelCatalogue;
-} // namespace fv
 
 namespace fv::ui {
 
+class CatalogueModel;
 class TapAndHold;
 
-// The catalogue as a tree: a root node per group holding its channels, then the channels of no group.
-// Nodes carry nothing of their own; a node is its place: the position of a group node among the root
-// nodes is the group's position, a channel node's place among its parent's children is its place among
-// the channels of that group. Labels are cut with "..." to the tree's width; channels with unread items
-// are bold, except in Manage Channels.
+// The catalogue as a tree, a view of the window's catalogue model: a root node per group holding its
+// channels, then the channels of no group. A group node is its place among the root nodes; a channel node
+// knows its channel's index until the structure changes, when the tree is built again. Labels are cut with
+// "..." to the tree's width; channels with unread items are bold, except in Manage Channels.
 //
-// It runs the commands of its tap-and-hold menu, renames in place, deletes after asking, and moves nodes by
-// dragging and by up and down; the main window hears of what it must do through request.
+// It follows the model's signals: a changed channel or group updates its node alone. Its tap-and-hold menu,
+// editing in place, deleting after asking and moving by dragging and by up and down are edits of the model;
+// the main window hears of what it must do through request.
 class ChannelTree : public QTreeWidget {
     Q_OBJECT
   public:
-    // Menu and main-window commands the tree runs or sends.
-    enum Command : std::uint16_t {
-        kAddChannel = 40010,
-        kAddGroup = 40011,
-        kDelete = 40012,
-        kEdit = 40014,
-        kMarkReadUnread = 40092,
-        kProperties = 40016,
-        kRefresh = 40018,
-    };
-
-    ChannelTree(ChannelCatalogue& catalogue, AppSettings& settings, const DisplayMetrics& metrics,
-                QWidget* parent = nullptr);
+    ChannelTree(CatalogueModel& model, const DisplayMetrics& metrics, QWidget* parent = nullptr);
     ~ChannelTree() override;
 
-    // Asks a question of the user (OK/Cancel or Yes/No); true for OK or Yes. A message box unless replaced.
+    // Asks a question of the user (OK/Cancel or Yes/No); true for OK or Yes. Without an answerer, nothing
+    // that needs one is done.
     std::function<bool(const QString& text, const QString& caption, bool yesNo)> ask;
     // Whether a refresh runs: deleting, adding and moving wait for its end.
     std::function<bool()> refreshing;
@@ -73,10 +59,8 @@ class ChannelTree : public QTreeWidget {
 
     bool canMove(int direction) const;
     void move(int direction);
+    // A command of the tree's menu (the Tree... and Properties numbers of the command table).
     void runCommand(int command);
-    // The node of channel index gets its label and bold state from the catalogue; after a refresh of the
-    // channel selected, the main window is asked to reload it (111).
-    void updateChannelNode(int index, bool afterRefresh);
 
     // The channel a node stands for; -1 for a group node or none.
     int channelOf(const QTreeWidgetItem* node) const;
@@ -95,12 +79,8 @@ class ChannelTree : public QTreeWidget {
   signals:
     // The selected channel changed (not in Manage Channels): show it; -1 shows nothing.
     void channelChosen(int index);
-    // A command for the main window: 108 focus the item list, 109 the move buttons, 102/103 other channel,
-    // 106 the reader, 1006/1007 refresh a channel or a group, 40070 custom order, 40056 the wizard,
-    // 40094/40095 mark all (layout mode 2), 40016 properties.
+    // A command of the command table for the main window, with its parameter.
     void request(int command, int parameter);
-    // The read marks of the current channel were changed by the tree (layout mode 1).
-    void channelMarked();
     // The drop-down asks to be closed.
     void closeDropDown();
 
@@ -121,27 +101,29 @@ class ChannelTree : public QTreeWidget {
     void deleteSelected();
     void markReadUnread();
     bool adoptCustomOrder();
-    void moveChannelTo(int index, int beforeIndex, int groupPosition);
+    // The node of the channel gets its name and bold state from the catalogue again.
+    void updateChannelNode(int index);
+    void updateGroupNode(int position);
     int groupPositionOf(const QTreeWidgetItem* node) const;
     // The group a node is or belongs to; 0 for channels of no group and for no node.
     std::int32_t groupIdOf(const QTreeWidgetItem* node) const;
     int labelWidth(bool inGroup) const;
     void fitNode(QTreeWidgetItem* node);
-    // The catalogue index of each channel node, in the order the tree's walk meets them.
-    std::vector<int> channelsInTreeOrder() const;
     void labelNode(QTreeWidgetItem* node, bool group, bool unread);
     void selectNode(QTreeWidgetItem* node, bool quiet);
     void selectGroup(int position);
-    void saveSelection();
+    // Runs a move of the selected group, keeping the selected channel.
+    void moveGroup(const std::function<std::optional<int>()>& move);
 
-    ChannelCatalogue& catalogue_;
-    AppSettings& settings_;
+    CatalogueModel& model_;
     DisplayMetrics metrics_;
     ChannelIcons icons_;
     QFont normalFont_;
     QFont boldFont_;
     QFontMetrics normalMetrics_;
     QFontMetrics boldMetrics_;
+    // The node of each channel index, null for a channel whose group does not exist; built with the tree.
+    std::vector<QTreeWidgetItem*> channelNodes_;
     bool dropDown_ = false;
     bool manage_ = false;
     bool keyboardChange_ = false;

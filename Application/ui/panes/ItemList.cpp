@@ -3,6 +3,7 @@
 #include "ItemListAccessible.h"
 #include "feed/FeedDate.h"
 #include "store/Catalogue.h"
+#include "ui/common/Commands.h"
 #include "ui/common/FitTextWithEllipsis.h"
 #include "ui/common/SharedFont.h"
 #include "ui/common/TapAndHold.h"
@@ -20,7 +21,7 @@ namespace {
 
 const QColor kSelectedRow(224, 234, 166);
 const QColor kDateText(120, 120, 120);
-const QColor kSeparator(175, 175, 175);
+const QColor kSeparatorColour(175, 175, 175);
 const QColor kEmptyText(162, 162, 162);
 
 QString ToQString(const std::optional<std::u16string>& text) {
@@ -323,7 +324,7 @@ void ItemList::paintEvent(QPaintEvent*) {
             painter.drawText(geometry.secondLine, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, lines.second);
         if (nextTop > height)
             break;
-        painter.setPen(QPen(kSeparator, s1));
+        painter.setPen(QPen(kSeparatorColour, s1));
         painter.drawLine(0, nextTop - Scale(metrics_, 2), width, nextTop - Scale(metrics_, 2));
     }
 }
@@ -358,10 +359,10 @@ void ItemList::keyPressEvent(QKeyEvent* event) {
         announce();
         return;
     case Qt::Key_Left:
-        emit command(102);
+        emit command(command::NavigateLeft);
         return;
     case Qt::Key_Right:
-        emit command(103);
+        emit command(command::NavigateRight);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -373,7 +374,7 @@ void ItemList::keyPressEvent(QKeyEvent* event) {
 
 void ItemList::keyReleaseEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        emit command(106);
+        emit command(command::NavigateReturn);
         return;
     }
     QAbstractScrollArea::keyReleaseEvent(event);
@@ -418,9 +419,9 @@ void ItemList::openMenu(QPoint point) {
     const int index = selection_;
     QAction* chosen = menu.exec(viewport()->mapToGlobal(point));
     if (chosen == mark)
-        emit menuChosen(kMarkReadUnread, index);
+        emit menuChosen(command::ItemMarkReadUnread, index);
     else if (chosen == send)
-        emit menuChosen(kSendLink, index);
+        emit menuChosen(command::ItemSendLink, index);
 }
 
 } // namespace fv::ui

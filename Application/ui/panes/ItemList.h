@@ -42,7 +42,8 @@ struct RowGeometry {
 //
 // It tells its owner of every change of the selection (selectionChanged, the item goes to the preview),
 // of a release after a tap (tapped, with whether the row was already selected), of Enter, Left and Right
-// (command 106, 102, 103), and of the choices of its tap-and-hold menu.
+// (the commands NavigateReturn, NavigateLeft, NavigateRight), and of the choices of its tap-and-hold menu
+// (ItemMarkReadUnread, ItemSendLink).
 class ItemList : public QAbstractScrollArea {
     Q_OBJECT
   public:
@@ -76,10 +77,6 @@ class ItemList : public QAbstractScrollArea {
     QString rowDate(int index) const;
     QString rowFullTitle(int index) const;
     bool rowUnread(int index) const;
-
-    // The tap-and-hold menu's items, for the owner to act on.
-    static constexpr int kMarkReadUnread = 40098;
-    static constexpr int kSendLink = 40100;
 
   signals:
     void selectionChanged(int index);

@@ -8,7 +8,8 @@
 
 namespace fv::ui {
 
-class MainWindow;
+class CatalogueModel;
+class PanesHost;
 
 // A position in the item list shown while the reader window is open: item number (from 1) of count.
 struct ItemPosition {
@@ -24,6 +25,9 @@ class ReadingPanes {
     virtual ~ReadingPanes() = default;
 
     virtual LayoutPanes widgets() = 0;
+    // The catalogue as the panes show it: what the window's other parts announce changes through and
+    // repaint from.
+    virtual CatalogueModel& model() = 0;
 
     // The catalogue's groups or channels changed: build the tree again.
     virtual void rebuildTree() = 0;
@@ -38,8 +42,9 @@ class ReadingPanes {
     virtual void showCurrentItem() = 0;
     // After a refresh brought new items for the current channel: reload it, keeping the selected item.
     virtual void reloadCurrentChannel() = 0;
-    // A refresh changed the read state of the channel: update its node.
-    virtual void updateChannelNode(int channelIndex) = 0;
+    // A refresh brought the channel new items or a new title: its node follows, and the channel shown is
+    // read again.
+    virtual void channelRefreshed(int channelIndex) = 0;
     // Mark every item of the current channel (layout mode 2) or of every channel (mode 1).
     virtual void markAll(bool read) = 0;
     // Make the channel selected in the tree the current one with its items (leaving Manage Channels).
@@ -77,8 +82,8 @@ class ReadingPanes {
 };
 
 // The panes of this build, made by the main window after its catalogue is loaded. They take what they
-// need from the window: the catalogue, the settings, the shared font, and dispatch for the commands they
-// send it.
-std::unique_ptr<ReadingPanes> CreateReadingPanes(MainWindow& window);
+// need from the window through its PanesHost side: the catalogue, the settings, and dispatch for the
+// commands they send it.
+std::unique_ptr<ReadingPanes> CreateReadingPanes(PanesHost& host);
 
 } // namespace fv::ui
