@@ -1,5 +1,6 @@
 #pragma once
 
+#include "time/StoredDate.h"
 #include "time/SystemTime.h"
 
 #include <string>
@@ -10,10 +11,6 @@ namespace fv {
 // Rewrites an ISO 8601 date ("2006-01-15T10:20:30+0300") into the stored form
 // "XXX, 15 Jan 2006 10:20:30 +0300". On failure the text is cut before its first "-".
 bool ParseFeedDate(std::u16string& dateText);
-
-// Reads day, month, year, hour and minute of a stored date ("Sun, 15 Jan 2006 10:20:30 +0300");
-// fields read before a failure stay in st.
-bool ParseRfc822Date(std::u16string_view dateText, SystemTime& st);
 
 // The stored date in the user's locale: short date, a space, time without seconds. parseCache is the
 // item's cache; a filled cache (year, month and day nonzero) is used without parsing.

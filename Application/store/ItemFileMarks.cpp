@@ -3,6 +3,7 @@
 #include "ChannelLock.h"
 #include "FileHandle.h"
 #include "ItemFileFormat.h"
+#include "SearchIndex.h"
 #include "bytes/LittleEndian.h"
 
 #include <string>
@@ -17,12 +18,9 @@ bool IsTextTag(std::uint8_t tag) {
            tag == itemfile::kDescriptionTag;
 }
 
-} // namespace
-
 // Bytes outside records are passed over; a field that runs past the end ends the walk. The texts are
 // stepped over, never read: a long channel is marked in the time its records take to find.
-bool MarkItemFileRecords(const std::filesystem::path& itemsInfo, bool read) {
-    const ChannelFilesLock lock(itemsInfo.parent_path());
+bool MarkRecordsInPlace(const std::filesystem::path& itemsInfo, bool read) {
     FileHandle file = OpenFile(itemsInfo, "r+b");
     if (!file)
         return true;
@@ -82,6 +80,16 @@ bool MarkItemFileRecords(const std::filesystem::path& itemsInfo, bool read) {
     AppendLittleEndian32(count, read ? 0 : records);
     if (count.compare(0, count.size(), reinterpret_cast<const char*>(header), sizeof header) != 0)
         (void)!pwrite(descriptor, count.data(), count.size(), 0);
+    return allRead;
+}
+
+} // namespace
+
+bool MarkItemFileRecords(const std::filesystem::path& itemsInfo, bool read) {
+    const ChannelFilesLock lock(itemsInfo.parent_path());
+    const InPlaceItemChange change(itemsInfo);
+    const bool allRead = MarkRecordsInPlace(itemsInfo, read);
+    change.followAllMarked(read);
     return allRead;
 }
 

@@ -4,6 +4,7 @@
 #include "FileHandle.h"
 #include "ItemFileFormat.h"
 #include "ItemFileReader.h"
+#include "SearchIndex.h"
 #include "bytes/LittleEndian.h"
 #include "text/HtmlEntities.h"
 
@@ -123,23 +124,22 @@ std::optional<std::u16string> ReadItemDescription(const std::filesystem::path& p
     return ReadItemDescription(file.get(), offset);
 }
 
-void SetItemReadFlag(const std::filesystem::path& path, std::uint32_t recordOffset, std::uint8_t value) {
-    // Offsets below the header can only come from a damaged list; they must never touch the count.
-    if (recordOffset < itemfile::kHeaderSize)
-        return;
-    const ChannelFilesLock lock(path.parent_path());
+namespace {
+
+// Writes the flag and the count; false when the flag stayed as it was.
+bool WriteReadFlag(const std::filesystem::path& path, std::uint32_t recordOffset, std::uint8_t value) {
     FileHandle file = OpenFile(path, "r+b");
     if (!file)
-        return;
+        return false;
     unsigned char field[2];
     if (fseeko(file.get(), static_cast<off_t>(recordOffset), SEEK_SET) != 0 ||
         std::fread(field, 1, 2, file.get()) != 2 || field[0] != itemfile::kReadFlagTag || field[1] == value)
-        return;
+        return false;
     unsigned char header[4];
     if (fseeko(file.get(), static_cast<off_t>(recordOffset) + 1, SEEK_SET) != 0 ||
         std::fputc(value, file.get()) == EOF || std::fseek(file.get(), 0, SEEK_SET) != 0 ||
         std::fread(header, 1, 4, file.get()) != 4)
-        return;
+        return true;
     // Unsigned arithmetic: a damaged count at the edge of its range wraps instead of overflowing.
     const std::uint32_t stored = DecodeLittleEndian32(header);
     const std::uint32_t count = value == 0 ? stored + 1 : stored - 1;
@@ -147,6 +147,19 @@ void SetItemReadFlag(const std::filesystem::path& path, std::uint32_t recordOffs
     AppendLittleEndian32(bytes, count);
     if (std::fseek(file.get(), 0, SEEK_SET) == 0)
         std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+    return true;
+}
+
+} // namespace
+
+void SetItemReadFlag(const std::filesystem::path& path, std::uint32_t recordOffset, std::uint8_t value) {
+    // Offsets below the header can only come from a damaged list; they must never touch the count.
+    if (recordOffset < itemfile::kHeaderSize)
+        return;
+    const ChannelFilesLock lock(path.parent_path());
+    const InPlaceItemChange change(path);
+    if (WriteReadFlag(path, recordOffset, value))
+        change.followReadFlag(recordOffset, value != 0);
 }
 
 std::int32_t ReadItemFileCount(const std::filesystem::path& path) {

@@ -8,6 +8,7 @@
 #include "ItemImages.h"
 #include "ItemMatchIndex.h"
 #include "ReplacementFile.h"
+#include "SearchIndex.h"
 #include "WaitCursor.h"
 #include "bytes/LittleEndian.h"
 
@@ -293,6 +294,7 @@ std::int32_t CompactItemFile(const std::filesystem::path& channelFolder, bool cl
                                                output, droppedDescriptions);
     if (!output.commit(count))
         return storedCount;
+    IndexChannelItems(itemsInfoPath);
     DeleteImagesOf(droppedDescriptions, channelFolder);
     return count;
 }
@@ -381,6 +383,9 @@ std::error_code MergeNewItems(const std::filesystem::path& itemsInfoPath, Refres
     // refresh reads its document again.
     std::error_code ignored;
     std::filesystem::remove(newItemsPath, ignored);
+    // The search index follows the list in the same holding of the channel's lock.
+    if (!error)
+        IndexChannelItems(itemsInfoPath);
     return error;
 }
 

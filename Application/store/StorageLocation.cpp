@@ -1,6 +1,7 @@
 #include "StorageLocation.h"
 
 #include "DeviceRoot.h"
+#include "SearchIndex.h"
 #include "StorageCards.h"
 #include "WaitCursor.h"
 #include "WholeFileWrite.h"
@@ -263,10 +264,13 @@ bool SetContentLocation(int choice) {
     const std::u16string current = GetContentLocation();
     if (location == current)
         return true;
-    if (!EnsurePath(location) ||
-        !MoveChannels(ToHostPath(current + std::u16string(kChannelsFolder)),
-                      ToHostPath(location + std::u16string(kChannelsFolder)), location))
+    const fs::path source = ToHostPath(current + std::u16string(kChannelsFolder));
+    const fs::path destination = ToHostPath(location + std::u16string(kChannelsFolder));
+    // The files are copied byte for byte: the search index stays valid for the channels it was in step with.
+    const auto indexedStamps = StampChannelFolders(source);
+    if (!EnsurePath(location) || !MoveChannels(source, destination, location))
         return false;
+    CarryIndexedStamps(indexedStamps, destination);
     std::error_code ignored;
     fs::remove(ToHostPath(current), ignored); // stays while other files remain in it
     return true;
@@ -300,6 +304,7 @@ bool DeleteChannelFolder(std::u16string_view folderName) {
         return errno == ENOENT;
     const bool removed = RemoveEntryAt(channels, utf8Encode(folderName));
     close(channels);
+    ForgetIndexedChannel(folderName);
     return removed;
 }
 

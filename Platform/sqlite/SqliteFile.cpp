@@ -124,6 +124,16 @@ int SqliteFile::systemError() const {
     return db_ != nullptr ? sqlite3_system_errno(db_) : openSystemError_;
 }
 
+int SqliteFile::ChangedRows() const {
+    return sqlite3_changes(db_);
+}
+
+void SqliteFile::Close() {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    openSystemError_ = 0;
+}
+
 int SqliteFile::Execute(const char* sql) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
 }
@@ -169,6 +179,10 @@ std::string_view SqliteStatement::ColumnBlob(int column) const {
     if (!data || size <= 0)
         return {};
     return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
+}
+
+bool SqliteStatement::ColumnIsNull(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
 } // namespace fv

@@ -32,10 +32,15 @@ class SqliteFile {
     // SQLITE_CANTOPEN when the file does not exist.
     int OpenForReading(const std::filesystem::path& file);
 
+    // Closes the connection; the object may open a file again.
+    void Close();
+
     // Runs statements without parameters (BEGIN IMMEDIATE, COMMIT...). Gives an SQLite result code.
     int Execute(const char* sql);
 
     sqlite3* handle() const { return db_; }
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int ChangedRows() const;
     // The file's user_version: 0 for a file whose tables were never made.
     int ReadUserVersion(std::int64_t& version);
     // The system's error number of the last file operation that failed (ENOSPC on a full disk), also
@@ -75,6 +80,7 @@ class SqliteStatement {
 
     std::int64_t ColumnInt(int column) const;
     std::string_view ColumnBlob(int column) const;
+    bool ColumnIsNull(int column) const;
 
   private:
     sqlite3_stmt* statement_ = nullptr;

@@ -1,0 +1,93 @@
+#include "SearchIndexFile.h"
+
+#include "DeviceRoot.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace fv {
+namespace {
+
+constexpr std::int64_t kIndexVersion = 1;
+
+// items holds what a hit shows and where its record stands; words is the full-text index over the items'
+// titles and description texts, without a copy of the texts (contentless), so that the index stays small.
+// A contentless table cannot drop a row without its text, so the rows of items that left stay in words
+// unreferenced (counted in state "dead") until the index is made anew; AUTOINCREMENT keeps their ids from
+// being given to new items.
+constexpr const char* kSchema = R"(
+CREATE TABLE channels(folder TEXT PRIMARY KEY, stamp TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE items(id INTEGER PRIMARY KEY AUTOINCREMENT, folder TEXT NOT NULL, identity INTEGER NOT NULL,
+                   offset INTEGER NOT NULL, position INTEGER NOT NULL, unread INTEGER NOT NULL,
+                   sortdate INTEGER NOT NULL, title TEXT, link TEXT, date TEXT);
+CREATE INDEX items_by_folder ON items(folder, offset);
+CREATE VIRTUAL TABLE words USING fts5(title, body, content='', tokenize='unicode61 remove_diacritics 2');
+CREATE TABLE state(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+INSERT INTO state VALUES('dead', 0);
+)";
+
+bool OpenedWhole(SqliteFile& index) {
+    std::int64_t version = 0;
+    if (index.ReadUserVersion(version) != SQLITE_OK || version != kIndexVersion)
+        return false;
+    // The cache of item files may go unsynchronised: a crash loses at most its last changes, which the
+    // stamps then show as out of step.
+    return index.Execute("PRAGMA synchronous=NORMAL") == SQLITE_OK;
+}
+
+} // namespace
+
+std::filesystem::path SearchIndexPath() {
+    return DeviceRoot() / "search.db";
+}
+
+bool IsDamagedFileResult(int result) {
+    const int primary = result & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+void DiscardSearchIndex() {
+    std::error_code ignored;
+    const std::string path = SearchIndexPath().string();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(path + suffix, ignored);
+}
+
+bool OpenSearchIndex(SqliteFile& index, bool onlyWhenPresent) {
+    std::error_code error;
+    if (onlyWhenPresent && !std::filesystem::exists(SearchIndexPath(), error))
+        return false;
+    const int result = index.Open(SearchIndexPath(), kSchema);
+    if (result == SQLITE_OK && OpenedWhole(index))
+        return true;
+    if (result != SQLITE_OK && !IsDamagedFileResult(result))
+        return false; // busy or unwritable: the changes stay out of step and are caught up later
+    // Damaged, or of another version: the index is made again from the item files.
+    index.Close();
+    DiscardSearchIndex();
+    return index.Open(SearchIndexPath(), kSchema) == SQLITE_OK && OpenedWhole(index);
+}
+
+std::string ItemFileStamp(const std::filesystem::path& itemsInfo) {
+    struct stat status {};
+    if (stat(itemsInfo.c_str(), &status) != 0)
+        return {};
+    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" +
+           std::to_string(status.st_size) + ":" + std::to_string(status.st_mtim.tv_sec) + "." +
+           std::to_string(status.st_mtim.tv_nsec) + ":" + std::to_string(status.st_ctim.tv_sec) + "." +
+           std::to_string(status.st_ctim.tv_nsec);
+}
+
+std::string IndexedFolderName(const std::filesystem::path& itemsInfo) {
+    const std::filesystem::path folder = itemsInfo.parent_path();
+    const std::filesystem::path channels = folder.parent_path();
+    if (channels.filename() != "Channels")
+        return {};
+    // Inside the device root, as the channels folder always is (a storage card is a link there).
+    const std::filesystem::path relative = channels.lexically_relative(DeviceRoot());
+    if (relative.empty() || *relative.begin() == "..")
+        return {};
+    return folder.filename().string();
+}
+
+} // namespace fv

@@ -1,0 +1,127 @@
+// A search: the index brought in step with the item files, then asked.
+#include "SearchIndex.h"
+#include "SearchIndexEntries.h"
+#include "SearchIndexFile.h"
+#include "text/CodePages.h"
+
+#include <map>
+#include <set>
+#include <sqlite3.h>
+
+namespace fv {
+namespace {
+
+// The words of items that left stay in the index until it is made anew; once they outnumber the items
+// (and are more than a few), the next search makes it anew.
+constexpr std::int64_t kDeadRowsBeforeRebuild = 1000;
+
+int ClearWhenMostlyDead(SqliteFile& index) {
+    SqliteStatement count(
+        index, "SELECT (SELECT value FROM state WHERE name = 'dead'), (SELECT count(*) FROM items)");
+    if (const int rc = count.Step(); rc != SQLITE_ROW)
+        return rc;
+    const std::int64_t dead = count.ColumnInt(0);
+    if (dead <= kDeadRowsBeforeRebuild || dead <= count.ColumnInt(1))
+        return SQLITE_OK;
+    return index.Execute("BEGIN IMMEDIATE; INSERT INTO words(words) VALUES('delete-all'); DELETE FROM items; "
+                         "DELETE FROM channels; UPDATE state SET value = 0 WHERE name = 'dead'; COMMIT");
+}
+
+// Reads again every channel whose item file is not the one indexed, and forgets those not listed.
+int CatchUp(SqliteFile& index, const std::vector<SearchedChannel>& channels) {
+    if (const int rc = ClearWhenMostlyDead(index); rc != SQLITE_OK)
+        return rc;
+    std::map<std::string, std::string> indexed;
+    {
+        SqliteStatement stamps(index, "SELECT folder, stamp FROM channels");
+        int rc;
+        while ((rc = stamps.Step()) == SQLITE_ROW)
+            indexed.emplace(std::string(stamps.ColumnBlob(0)), std::string(stamps.ColumnBlob(1)));
+        if (rc != SQLITE_DONE)
+            return rc;
+    }
+    std::set<std::string> listed;
+    for (const SearchedChannel& channel : channels) {
+        const std::string folder = utf8Encode(channel.folderName);
+        listed.insert(folder);
+        const auto found = indexed.find(folder);
+        if (found != indexed.end() && found->second == ItemFileStamp(channel.itemsInfo))
+            continue;
+        if (const int rc = ReindexChannel(index, folder, channel.itemsInfo); rc != SQLITE_OK)
+            return rc;
+    }
+    for (const auto& [folder, stamp] : indexed)
+        if (!listed.contains(folder))
+            if (const int rc = ForgetChannel(index, folder); rc != SQLITE_OK)
+                return rc;
+    return SQLITE_OK;
+}
+
+std::optional<std::u16string> OptionalText(const SqliteStatement& row, int column) {
+    if (row.ColumnIsNull(column))
+        return std::nullopt;
+    return utf8Decode(row.ColumnBlob(column));
+}
+
+int Ask(SqliteFile& index, const SearchRequest& request, std::vector<SearchHit>& hits) {
+    SqliteStatement query(
+        index, "SELECT items.folder, items.offset, items.unread, items.title, items.link, items.date "
+               "FROM words JOIN items ON items.id = words.rowid WHERE words MATCH ?1 "
+               "AND (?2 = '' OR items.folder = ?2) AND (?3 = 0 OR items.unread = 1) "
+               "ORDER BY items.sortdate DESC, items.position, items.folder");
+    if (query.prepared() != SQLITE_OK)
+        return query.prepared();
+    query.BindText(1, utf8Encode(request.query));
+    query.BindText(2, request.folderName ? utf8Encode(*request.folderName) : std::string());
+    query.BindInt(3, request.unreadOnly ? 1 : 0);
+    int rc;
+    while ((rc = query.Step()) == SQLITE_ROW) {
+        SearchHit hit;
+        hit.folderName = utf8Decode(query.ColumnBlob(0));
+        hit.recordOffset = static_cast<std::uint32_t>(query.ColumnInt(1));
+        hit.read = query.ColumnInt(2) == 0;
+        hit.title = OptionalText(query, 3);
+        hit.link = OptionalText(query, 4);
+        hit.date = OptionalText(query, 5);
+        hits.push_back(std::move(hit));
+    }
+    return rc;
+}
+
+} // namespace
+
+SearchAnswer SearchItems(const std::vector<SearchedChannel>& channels, const SearchRequest& request) {
+    SearchAnswer answer;
+    // A damaged index is made anew once and searched again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SqliteFile index;
+        if (!OpenSearchIndex(index, false)) {
+            answer.outcome = SearchOutcome::NoIndex;
+            return answer;
+        }
+        int rc = CatchUp(index, channels);
+        if (rc == SQLITE_OK) {
+            answer.hits.clear();
+            rc = Ask(index, request, answer.hits);
+            if (rc == SQLITE_DONE) {
+                answer.outcome = SearchOutcome::Found;
+                return answer;
+            }
+            // The query's own faults (syntax, an unknown column) come as plain errors of the statement.
+            if ((rc & 0xFF) == SQLITE_ERROR) {
+                answer.hits.clear();
+                answer.outcome = SearchOutcome::MalformedQuery;
+                return answer;
+            }
+        }
+        if (!IsDamagedFileResult(rc))
+            break;
+        index.Close();
+        DiscardSearchIndex();
+    }
+    answer.hits.clear();
+    answer.outcome = SearchOutcome::NoIndex;
+    return answer;
+}
+
+} // namespace fv
