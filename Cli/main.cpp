@@ -3,6 +3,7 @@
 #include "ParseCommand.h"
 #include "ProgramInformation.h"
 #include "RefreshCommands.h"
+#include "SearchCommand.h"
 
 #include <clocale>
 #include <iostream>
@@ -33,6 +34,7 @@ constexpr const char* kUsage = "usage: feedVoltaCli COMMAND [ARGS]\n"
                                " [--root DIR]\n"
                                "  items INDEX [--json] [--root DIR]\n"
                                "  mark INDEX|--all read|unread [--root DIR]\n"
+                               "  search QUERY [--channel INDEX] [--unread] [--json] [--root DIR]\n"
                                "  help, --help, -h    show this text\n"
                                "  --version           show the version\n";
 
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
         return fv::cli::RunCatalogueCommand(command, args);
     if (fv::cli::IsRefreshCommand(command))
         return fv::cli::RunRefreshCommand(command, args);
+    if (command == "search")
+        return fv::cli::RunSearchCommand(args);
     if (fv::cli::IsItemCommand(command))
         return fv::cli::RunItemCommand(command, args);
     std::cerr << "feedVoltaCli: unknown command '" << command << "'\n" << kUsage;
