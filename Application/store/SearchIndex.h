@@ -34,6 +34,7 @@ struct SearchHit {
     std::optional<std::u16string> title;
     std::optional<std::u16string> link;
     std::optional<std::u16string> date; // as stored
+    std::int32_t descriptionOffset = 0; // as FeedItem::descriptionOffset
 };
 
 enum class SearchOutcome {

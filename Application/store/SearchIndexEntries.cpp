@@ -88,11 +88,12 @@ int WriteEntries(SqliteFile& index, const std::string& folder, const std::string
         if (rc != SQLITE_DONE)
             return rc;
     }
-    SqliteStatement moved(index, "UPDATE items SET offset = ?, position = ?, unread = ? WHERE id = ?");
-    SqliteStatement added(index,
-                          "INSERT INTO items(folder, identity, offset, position, unread, sortdate, title, "
-                          "link, date) VALUES(?, ?, ?, ?, ?, ?, NULLIF(?, ''), NULLIF(?, ''), "
-                          "NULLIF(?, '')) RETURNING id");
+    SqliteStatement moved(
+        index, "UPDATE items SET offset = ?, descoffset = ?, position = ?, unread = ? WHERE id = ?");
+    SqliteStatement added(
+        index, "INSERT INTO items(folder, identity, offset, descoffset, position, unread, sortdate, "
+               "title, link, date) VALUES(?, ?, ?, ?, ?, ?, ?, NULLIF(?, ''), NULLIF(?, ''), "
+               "NULLIF(?, '')) RETURNING id");
     SqliteStatement words(index, "INSERT INTO words(rowid, title, body) VALUES(?, ?, ?)");
     for (const SqliteStatement* statement : {&moved, &added, &words})
         if (statement->prepared() != SQLITE_OK)
@@ -103,9 +104,10 @@ int WriteEntries(SqliteFile& index, const std::string& folder, const std::string
         const auto found = known.find(entry.identity);
         if (found != known.end()) {
             moved.BindInt(1, item.recordOffset);
-            moved.BindInt(2, position);
-            moved.BindInt(3, item.readFlag == 0 ? 1 : 0);
-            moved.BindInt(4, found->second);
+            moved.BindInt(2, item.descriptionOffset);
+            moved.BindInt(3, position);
+            moved.BindInt(4, item.readFlag == 0 ? 1 : 0);
+            moved.BindInt(5, found->second);
             known.erase(found);
             if (const int rc = moved.Step(); rc != SQLITE_DONE)
                 return rc;
@@ -114,12 +116,13 @@ int WriteEntries(SqliteFile& index, const std::string& folder, const std::string
             added.BindText(1, folder);
             added.BindInt(2, entry.identity);
             added.BindInt(3, item.recordOffset);
-            added.BindInt(4, position);
-            added.BindInt(5, item.readFlag == 0 ? 1 : 0);
-            added.BindInt(6, SortDate(item.date));
-            added.BindText(7, Utf8(item.title));
-            added.BindText(8, Utf8(item.link));
-            added.BindText(9, Utf8(item.date));
+            added.BindInt(4, item.descriptionOffset);
+            added.BindInt(5, position);
+            added.BindInt(6, item.readFlag == 0 ? 1 : 0);
+            added.BindInt(7, SortDate(item.date));
+            added.BindText(8, Utf8(item.title));
+            added.BindText(9, Utf8(item.link));
+            added.BindText(10, Utf8(item.date));
             if (const int rc = added.Step(); rc != SQLITE_ROW)
                 return rc;
             const std::int64_t row = added.ColumnInt(0);

@@ -18,7 +18,8 @@ constexpr std::int64_t kIndexVersion = 1;
 constexpr const char* kSchema = R"(
 CREATE TABLE channels(folder TEXT PRIMARY KEY, stamp TEXT NOT NULL) WITHOUT ROWID;
 CREATE TABLE items(id INTEGER PRIMARY KEY AUTOINCREMENT, folder TEXT NOT NULL, identity INTEGER NOT NULL,
-                   offset INTEGER NOT NULL, position INTEGER NOT NULL, unread INTEGER NOT NULL,
+                   offset INTEGER NOT NULL, descoffset INTEGER NOT NULL, position INTEGER NOT NULL,
+                   unread INTEGER NOT NULL,
                    sortdate INTEGER NOT NULL, title TEXT, link TEXT, date TEXT);
 CREATE INDEX items_by_folder ON items(folder, offset);
 CREATE VIRTUAL TABLE words USING fts5(title, body, content='', tokenize='unicode61 remove_diacritics 2');

@@ -65,7 +65,8 @@ std::optional<std::u16string> OptionalText(const SqliteStatement& row, int colum
 
 int Ask(SqliteFile& index, const SearchRequest& request, std::vector<SearchHit>& hits) {
     SqliteStatement query(
-        index, "SELECT items.folder, items.offset, items.unread, items.title, items.link, items.date "
+        index, "SELECT items.folder, items.offset, items.unread, items.title, items.link, items.date, "
+               "items.descoffset "
                "FROM words JOIN items ON items.id = words.rowid WHERE words MATCH ?1 "
                "AND (?2 = '' OR items.folder = ?2) AND (?3 = 0 OR items.unread = 1) "
                "ORDER BY items.sortdate DESC, items.position, items.folder");
@@ -83,6 +84,7 @@ int Ask(SqliteFile& index, const SearchRequest& request, std::vector<SearchHit>&
         hit.title = OptionalText(query, 3);
         hit.link = OptionalText(query, 4);
         hit.date = OptionalText(query, 5);
+        hit.descriptionOffset = static_cast<std::int32_t>(query.ColumnInt(6));
         hits.push_back(std::move(hit));
     }
     return rc;

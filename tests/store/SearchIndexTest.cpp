@@ -68,6 +68,7 @@ class SearchIndexTest : public CatalogueFixture {
             if (record != list.end()) {
                 EXPECT_EQ(record->title, hit.title);
                 EXPECT_EQ(record->readFlag != 0, hit.read);
+                EXPECT_EQ(record->descriptionOffset, hit.descriptionOffset);
             }
             found.push_back(hit.title.value_or(u""));
         }
