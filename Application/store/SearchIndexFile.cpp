@@ -22,7 +22,8 @@ CREATE TABLE items(id INTEGER PRIMARY KEY AUTOINCREMENT, folder TEXT NOT NULL, i
                    unread INTEGER NOT NULL,
                    sortdate INTEGER NOT NULL, title TEXT, link TEXT, date TEXT);
 CREATE INDEX items_by_folder ON items(folder, offset);
-CREATE VIRTUAL TABLE words USING fts5(title, body, content='', tokenize='unicode61 remove_diacritics 2');
+CREATE VIRTUAL TABLE words USING fts5(title, body, content='', columnsize=0,
+                                      tokenize='unicode61 remove_diacritics 2');
 CREATE TABLE state(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
 INSERT INTO state VALUES('dead', 0);
 )";
@@ -31,9 +32,10 @@ bool OpenedWhole(SqliteFile& index) {
     std::int64_t version = 0;
     if (index.ReadUserVersion(version) != SQLITE_OK || version != kIndexVersion)
         return false;
-    // The cache of item files may go unsynchronised: a crash loses at most its last changes, which the
-    // stamps then show as out of step.
-    return index.Execute("PRAGMA synchronous=NORMAL") == SQLITE_OK;
+    // The index is a cache of the item files and is never synchronised to the disk: a change of the item
+    // files pays no wait for it. A crash of the system may lose its last changes, which the stamps then
+    // show as out of step, or damage it, which makes it anew.
+    return index.Execute("PRAGMA synchronous=OFF") == SQLITE_OK;
 }
 
 } // namespace
