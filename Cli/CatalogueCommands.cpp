@@ -266,25 +266,7 @@ int MoveChannelCommand(const CommandArgs& args, Device& device, const CollectedM
 int SortCommand(const CommandArgs& args, Device& device, const CollectedMessages&) {
     if (args.size() != 1 || (args[0] != "name" && args[0] != "custom"))
         return kWrongArguments;
-    const bool byName = args[0] == "name";
-    ChannelCatalogue& catalogue = *device.catalogue;
-    AppSettings& settings = device.settings;
-    if (byName == (settings.customSort == 0))
-        return 0;
-    if (byName) {
-        ApplyNameOrder(catalogue);
-        if (const std::int32_t selected = CurrentIndexOfCustom(catalogue, settings.selectedChannel);
-            selected >= 0)
-            settings.selectedChannel = selected;
-        settings.customSort = 0;
-    } else {
-        if (const std::int32_t selected = CustomIndexOfCurrent(catalogue, settings.selectedChannel);
-            selected >= 0)
-            settings.selectedChannel = selected;
-        RestoreCustomOrder(catalogue);
-        settings.customSort = 1;
-    }
-    if (!SaveSettings(settings))
+    if (SwitchChannelOrder(*device.catalogue, args[0] == "name") && !SaveSettings(device.settings))
         return Fail("cannot write setting.conf");
     return 0;
 }
@@ -293,8 +275,8 @@ int SettingsCommand(const CommandArgs& args, Device&, const CollectedMessages&) 
     return RunSettingsCommand(args);
 }
 
-int SetCommand(const CommandArgs& args, Device&, const CollectedMessages&) {
-    return RunSetCommand(args);
+int SetCommand(const CommandArgs& args, Device&, const CollectedMessages& messages) {
+    return RunSetCommand(args, messages);
 }
 
 // Arguments that a command checks itself rather than by their count.

@@ -4,8 +4,12 @@
 #include "DeviceRoot.h"
 #include "JsonLine.h"
 #include "PlainText.h"
+#include "net/OptionsSaving.h"
 #include "registry/Registry.h"
+#include "store/CatalogueOrder.h"
+#include "store/CatalogueStorage.h"
 #include "store/NewItemsNotifySwitch.h"
+#include "store/RefreshModeRule.h"
 #include "text/CodePages.h"
 
 #include <cstdint>
@@ -209,12 +213,16 @@ int RunSettingsCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
-int RunSetCommand(const std::vector<std::string>& args) {
+int RunSetCommand(const std::vector<std::string>& args, const CollectedMessages& messages) {
     const SettingField* field = FindField(args[0]);
     if (field == nullptr)
         return Fail("unknown setting '" + args[0] + "'");
-    AppSettings settings;
-    if (!LoadDeviceSettings(settings, true))
+    // The sort order and automatic refresh reach into the channels, as the window's "By Name", "Custom"
+    // and "Options" do; the other fields are setting.conf's alone.
+    const bool sortOrder = field->key == "custom_sort";
+    const bool autoUpdate = field->key == "auto_update";
+    Device device;
+    if (sortOrder || autoUpdate ? !OpenDevice(device, messages, true) : !LoadDeviceSettings(device.settings, true))
         return 2;
     if (field->kind == FieldKind::Switch) {
         const auto on = ParseNumber(args[1], field->min, field->max);
@@ -224,14 +232,36 @@ int RunSetCommand(const std::vector<std::string>& args) {
             return Fail("cannot write " + RegistryFile().string());
         return 0;
     }
-    if (!SetField(*field, settings, args[1]))
+    AppSettings wanted = device.settings;
+    if (!SetField(*field, wanted, args[1]))
         return Fail(std::string(field->key) + " takes " + ValueHint(*field));
-    if (!SaveSettings(settings)) {
+    const AppSettings stored = device.settings;
+    if (sortOrder) {
+        // The selected channel follows its channel into the other order (the settings the catalogue holds).
+        SwitchChannelOrder(*device.catalogue, wanted.customSort == 0);
+        wanted = device.settings;
+        device.settings = stored;
+    }
+    const OptionsResult result = SaveOptions(ChangeToSettings(wanted), device.settings);
+    switch (result.outcome) {
+    case OptionsOutcome::Saved:
+        break;
+    case OptionsOutcome::SettingsDamaged:
+        return Fail(SettingsFilePath().string() + " is damaged (" + result.detail + "); nothing was changed");
+    case OptionsOutcome::AutoUpdateImpossible:
+        return Fail("automatic update cannot run with default_mode 3 (\"Clear all feeds\"): it would empty the "
+                    "channels; nothing was changed");
+    case OptionsOutcome::ContentNotMoved:
+    case OptionsOutcome::TodayNotSaved:
+    case OptionsOutcome::SettingsNotSaved:
         if (field->text == &AppSettings::proxyPassword)
             return Fail("cannot store the proxy password protected (is the key file " +
                         (DeviceRoot() / "protect.key").string() + " damaged?); nothing was changed");
         return Fail("cannot write setting.conf");
     }
+    // Automatic refreshes must not empty a channel: its own "Clear all feeds" yields to the default.
+    if (autoUpdate && YieldClearAllToDefault(*device.catalogue) > 0 && !SaveChannels(*device.catalogue))
+        return Fail(messages.describe("cannot write the channels"));
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #include "OptionsDialog.h"
 
 #include "EditFieldMenu.h"
-#include "net/AutoUpdateSchedule.h"
+#include "net/OptionsSaving.h"
 #include "store/ChannelRecords.h"
 #include "store/NewItemsNotifySwitch.h"
 #include "store/StorageLocation.h"
@@ -24,6 +24,8 @@ namespace {
 const QColor kGreyText(187, 187, 187);
 const QColor kSeparatorColour(200, 200, 200);
 const QString kClearAllFeeds = QStringLiteral(" Clear all feeds");
+const QString kAutoUpdateImpossible = QStringLiteral(
+    "Auto update is impossible in the selected mode (\"Clear All Feeds\", see Refresh Options on General Tab).");
 const QString kTodayLineTexts[] = {QStringLiteral("Count Unread News"), QStringLiteral("Last Updated Date"),
                                    QStringLiteral("Further Update Date")};
 constexpr int kClearAllIndex = 2; // the default mode list starts at " Synchronize", mode 1
@@ -362,8 +364,7 @@ void OptionsDialog::paintContent(QPainter& painter) {
             painter.drawText(QRect(S(15), y, S(60), S(20)), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Note:"));
             painter.setFont(controlFont());
             painter.drawText(QRect(S(53), y, width() - S(10) - S(53), S(100)), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                             QStringLiteral("Auto update is impossible in the selected mode (\"Clear All Feeds\", see "
-                                            "Refresh Options on General Tab)."));
+                             kAutoUpdateImpossible);
         }
         break;
     }
@@ -388,15 +389,8 @@ void OptionsDialog::paintContent(QPainter& painter) {
 }
 
 bool OptionsDialog::save() {
-    // Nothing moves or changes while setting.conf cannot take the result.
-    if (const std::string damage = SettingsFileDamage(); !damage.empty()) {
-        message(QMessageBox::Critical,
-                QStringLiteral("The settings file %1 is damaged (%2); nothing was saved. Restore it, or remove it "
-                               "to save the settings again.")
-                    .arg(QString::fromStdString(SettingsFilePath().string()), QString::fromStdString(damage)));
-        return false;
-    }
-    AppSettings next = settings_;
+    OptionsChange change = ChangeToSettings(settings_);
+    AppSettings& next = change.settings;
     next.defaultRefreshMode = static_cast<std::uint8_t>(modes_->currentIndex() + 1);
     next.loadImages = loadImages_->isChecked() ? 1 : 0;
     next.markReadEnabled = markRead_->isChecked() ? 1 : 0;
@@ -409,75 +403,51 @@ bool OptionsDialog::save() {
     next.proxyUser = CapText(user_->text().toStdU16String(), kProxyCredentialCapacity);
     next.proxyPassword = CapText(password_->text().toStdU16String(), kProxyCredentialCapacity);
     next.activeSyncOnly = connection_->currentIndex() == 1 ? 1 : 0;
-
-    // The channels move first: that fails most readily, and nothing else is written then.
-    if (locations_->currentIndex() != shownLocation_) {
-        if (!SetContentLocation(locations_->currentIndex())) {
-            message(QMessageBox::Critical,
-                    QStringLiteral("The channels could not be moved to%1. They stay where they were, whole, and "
-                                   "nothing was saved.")
-                        .arg(locations_->currentText()));
-            return false;
-        }
-        shownLocation_ = locations_->currentIndex();
-    }
-
+    if (locations_->currentIndex() != shownLocation_)
+        change.contentLocation = locations_->currentIndex();
     readTodayChecks();
     todayConfig_.bold = fonts_->currentIndex() == 1 ? 1 : 0;
-    // Whether the Today item keeps the schedule is asked before its switch changes.
-    const bool computeOnly = TodayItemKeepsSchedule();
-    std::string todayDamage;
-    const TodayConfig previousToday = LoadTodayConfig(&todayDamage);
-    const bool todayWasOn = IsTodayItemEnabled();
-    const bool todayOn = today_->isChecked();
-    // A damaged today.conf stays as it is, as the dialog said when it opened.
-    const bool todaySaved = !todayDamage.empty() || SaveTodayConfig(todayConfig_);
-    if (!todaySaved || (todayOn != todayWasOn && !SetTodayItemEnabled(todayOn))) {
-        SaveTodayConfig(previousToday);
-        message(QMessageBox::Critical, QStringLiteral("The Today settings could not be saved; the settings stay as they were."));
-        return false;
-    }
-    const bool notifyWasOn = NotifiesAboutNewItems();
-    const bool notifyOn = notify_->isChecked();
-    if (notifyOn != notifyWasOn && !SetNotifiesAboutNewItems(notifyOn)) {
-        SaveTodayConfig(previousToday);
-        if (todayOn != todayWasOn)
-            SetTodayItemEnabled(todayWasOn);
-        message(QMessageBox::Critical, QStringLiteral("The settings could not be saved; they stay as they were."));
-        return false;
-    }
-
+    change.today = todayConfig_;
+    change.todayEnabled = today_->isChecked();
+    change.notifyNewItems = notify_->isChecked();
     // Shown in whole hours or days, an interval such as 90 minutes would come back as 60: only a number
     // or unit the user changed is stored.
     const IntervalEntry entered{interval_->value(), static_cast<IntervalUnit>(units_->currentIndex())};
-    const std::int32_t value = entered == shownInterval_ ? settings_.autoInterval : IntervalMinutes(entered);
-    const bool enabled = autoUpdate_->isChecked() && autoUpdate_->isEnabled();
-    const bool scheduleChanged = enabled != (settings_.autoUpdate != 0) || value != settings_.autoInterval;
-    if (scheduleChanged) {
-        next.autoUpdate = enabled ? 1 : 0;
-        if (value > 0)
-            next.autoInterval = value;
-        scheduleAutoUpdate(enabled ? value : 0, next.nextUpdate, computeOnly);
-    }
+    change.autoInterval = entered == shownInterval_ ? settings_.autoInterval : IntervalMinutes(entered);
+    change.autoUpdate = autoUpdate_->isChecked() && autoUpdate_->isEnabled();
 
-    if (!SaveSettings(next)) {
-        // Back to what setting.conf still says.
-        SaveTodayConfig(previousToday);
-        if (todayOn != todayWasOn)
-            SetTodayItemEnabled(todayWasOn);
-        if (notifyOn != notifyWasOn)
-            SetNotifiesAboutNewItems(notifyWasOn);
-        if (scheduleChanged) {
-            SystemTime nextUpdate = settings_.nextUpdate;
-            scheduleAutoUpdate(settings_.autoUpdate != 0 ? settings_.autoInterval : 0, nextUpdate, computeOnly);
-        }
+    const OptionsResult result = SaveOptions(change, settings_);
+    switch (result.outcome) {
+    case OptionsOutcome::Saved:
+        done(1);
+        return true;
+    case OptionsOutcome::SettingsDamaged:
+        message(QMessageBox::Critical,
+                QStringLiteral("The settings file %1 is damaged (%2); nothing was saved. Restore it, or remove it "
+                               "to save the settings again.")
+                    .arg(QString::fromStdString(SettingsFilePath().string()), QString::fromStdString(result.detail)));
+        break;
+    case OptionsOutcome::AutoUpdateImpossible:
+        message(QMessageBox::Critical, kAutoUpdateImpossible);
+        break;
+    case OptionsOutcome::ContentNotMoved:
+        message(QMessageBox::Critical,
+                QStringLiteral("The channels could not be moved to%1. They stay where they were, whole, and "
+                               "nothing was saved.")
+                    .arg(locations_->currentText()));
+        break;
+    case OptionsOutcome::TodayNotSaved:
+        message(QMessageBox::Critical, QStringLiteral("The Today settings could not be saved; the settings stay as they were."));
+        break;
+    case OptionsOutcome::SettingsNotSaved:
         message(QMessageBox::Critical, QStringLiteral("The settings could not be saved; they stay as they were."));
-        return false;
+        break;
     }
-    settings_ = next;
-    NotifyTodayItem(kTodayItemReloadCommand);
-    done(1);
-    return true;
+    // The channels stay where they were moved to, also when a later step failed.
+    const bool moved = result.outcome == OptionsOutcome::TodayNotSaved || result.outcome == OptionsOutcome::SettingsNotSaved;
+    if (moved && change.contentLocation)
+        shownLocation_ = *change.contentLocation;
+    return false;
 }
 
 } // namespace fv::ui

@@ -60,6 +60,25 @@ void RestoreCustomOrder(ChannelCatalogue& catalogue) {
     Unsort(catalogue.groups, catalogue.groupPermutation);
 }
 
+bool SwitchChannelOrder(ChannelCatalogue& catalogue, bool byName) {
+    CatalogueLock lock(catalogue.structureLock);
+    AppSettings& settings = catalogue.settings;
+    if (byName == (settings.customSort == 0))
+        return false;
+    // The selected channel of a catalogue that does not hold it any more stays as it is.
+    if (byName) {
+        ApplyNameOrder(catalogue);
+        if (const std::int32_t selected = CurrentIndexOfCustom(catalogue, settings.selectedChannel); selected >= 0)
+            settings.selectedChannel = selected;
+    } else {
+        if (const std::int32_t selected = CustomIndexOfCurrent(catalogue, settings.selectedChannel); selected >= 0)
+            settings.selectedChannel = selected;
+        RestoreCustomOrder(catalogue);
+    }
+    settings.customSort = byName ? 0 : 1;
+    return true;
+}
+
 void AdoptNameOrder(ChannelCatalogue& catalogue) {
     CatalogueLock lock(catalogue.structureLock);
     if (!IsNameOrderApplied(catalogue))

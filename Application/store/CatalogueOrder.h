@@ -22,6 +22,11 @@ void ApplyNameOrder(ChannelCatalogue& catalogue);
 // Puts channels and groups back in their custom order and drops the permutations.
 void RestoreCustomOrder(ChannelCatalogue& catalogue);
 
+// The View menu's "By Name" (byName) and "Custom": the catalogue takes that order, the current channel and
+// the settings' selected channel follow their channels into it, and the settings' sort flag changes.
+// False, and nothing changes, when that order is in force already; the caller writes setting.conf.
+bool SwitchChannelOrder(ChannelCatalogue& catalogue, bool byName);
+
 // Makes the current name order the custom order: the permutations are dropped without restoring and the
 // settings switch to the custom order.
 void AdoptNameOrder(ChannelCatalogue& catalogue);

@@ -213,6 +213,37 @@ TEST_F(CatalogueCommandsTest, SortingFollowsTheSelectedChannelAndWritesTheSettin
     EXPECT_EQ(titles(), (std::vector<std::string>{"http://0", "http://a", "http://b", "http://c"}));
 }
 
+TEST_F(CatalogueCommandsTest, SetRefusesAutomaticUpdateWithClearAllAsTheWindowDoes) {
+    output({"set", "default_mode", "3"});
+    RunResult refused = run({"set", "auto_update", "1"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("automatic update cannot run with default_mode 3"), std::string::npos) << refused.err;
+    EXPECT_EQ(setting("auto_update"), "0");
+    EXPECT_EQ(setting("next_update"), "null");
+
+    output({"set", "default_mode", "2"});
+    output({"set", "auto_update", "1"});
+    EXPECT_EQ(setting("auto_update"), "1");
+    // Turned on, automatic update is scheduled at once, as the Options dialog does.
+    EXPECT_NE(setting("next_update"), "null");
+
+    refused = run({"set", "default_mode", "3"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(setting("default_mode"), "2");
+}
+
+TEST_F(CatalogueCommandsTest, SettingTheSortFlagSortsAsTheViewMenuDoes) {
+    for (const char* url : {"http://c", "http://a", "http://b"})
+        output({"add", url, "--no-refresh"});
+    output({"set", "selected_channel", "0"});
+
+    output({"set", "custom_sort", "0"});
+    EXPECT_EQ(titles(), (std::vector<std::string>{"http://a", "http://b", "http://c"}));
+    EXPECT_EQ(setting("selected_channel"), "2");
+    output({"set", "custom_sort", "1"});
+    EXPECT_EQ(setting("selected_channel"), "0");
+}
+
 TEST_F(CatalogueCommandsTest, MovingWhileSortedByNameMakesTheNameOrderTheCustomOrder) {
     for (const char* url : {"http://c", "http://a", "http://b"})
         output({"add", url, "--no-refresh"});

@@ -55,6 +55,36 @@ TEST_F(CatalogueOrderTest, GroupsAreSortedWithTheChannelsAndEmptyListsStillCount
     EXPECT_EQ(groupNames(), (Titles{u"zeta", u"Alpha", u"beta"}));
 }
 
+TEST_F(CatalogueOrderTest, SwitchingTheOrderTakesTheCurrentAndSelectedChannelsAlongOnceEach) {
+    // Custom c, a, b: by name a, b, c, a rotation that moving an index twice would show.
+    addChannel(u"", u"c");
+    addChannel(u"", u"a");
+    addChannel(u"", u"b");
+    catalogue.currentChannel = 0;
+    settings.selectedChannel = 1;
+
+    EXPECT_FALSE(SwitchChannelOrder(catalogue, false));
+    EXPECT_EQ(titles(), (Titles{u"c", u"a", u"b"}));
+
+    ASSERT_TRUE(SwitchChannelOrder(catalogue, true));
+    EXPECT_EQ(titles(), (Titles{u"a", u"b", u"c"}));
+    EXPECT_EQ(settings.customSort, 0);
+    EXPECT_EQ(catalogue.channels[catalogue.currentChannel].title, u"c");
+    EXPECT_EQ(catalogue.channels[settings.selectedChannel].title, u"a");
+    EXPECT_FALSE(SwitchChannelOrder(catalogue, true));
+
+    ASSERT_TRUE(SwitchChannelOrder(catalogue, false));
+    EXPECT_EQ(titles(), (Titles{u"c", u"a", u"b"}));
+    EXPECT_EQ(settings.customSort, 1);
+    EXPECT_EQ(catalogue.currentChannel, 0);
+    EXPECT_EQ(settings.selectedChannel, 1);
+
+    // A selected channel that names none stays as it is.
+    settings.selectedChannel = 7;
+    ASSERT_TRUE(SwitchChannelOrder(catalogue, true));
+    EXPECT_EQ(settings.selectedChannel, 7);
+}
+
 TEST_F(CatalogueOrderTest, AChannelAddedInNameOrderIsShownInPlaceButStoredLast) {
     for (const char16_t* title : {u"http://c", u"http://a", u"http://e"})
         AddChannel(catalogue, title, 0, {});

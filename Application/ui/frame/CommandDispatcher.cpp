@@ -12,6 +12,7 @@
 #include "store/CatalogueOrder.h"
 #include "store/CatalogueStorage.h"
 #include "store/NewItemsNotifySwitch.h"
+#include "store/RefreshModeRule.h"
 #include "ui/common/Commands.h"
 #include "ui/common/StringTable.h"
 #include "ui/panes/CatalogueModel.h"
@@ -73,10 +74,8 @@ int CommandDispatcher::dispatch(std::uint16_t command, std::int32_t parameter) {
         window_.switchMode(1);
         break;
     case SortByName:
-        sortByName();
-        break;
     case SortCustom:
-        sortCustom();
+        sortChannels(command == SortByName);
         break;
     case TextLargest:
     case TextLarger:
@@ -170,19 +169,11 @@ int CommandDispatcher::dispatch(std::uint16_t command, std::int32_t parameter) {
 }
 
 void CommandDispatcher::runDialog(std::uint16_t command, std::int32_t parameter) {
-    DialogLauncher& dialogs = window_.dialogs();
-    const bool available = dialogs.available(command);
-    const DialogOutcome outcome = dialogs.run(command, parameter);
+    const DialogOutcome outcome = window_.dialogs().run(command, parameter);
     ReadingPanes& panes = window_.panes();
     ChannelCatalogue& catalogue = window_.catalogue();
-    if (command == Options && available && window_.settings().autoUpdate != 0) {
-        // Automatic refreshes must not empty a channel: its "Clear all feeds" yields to the default.
-        CatalogueLock lock(catalogue.structureLock);
-        for (ChannelRecord& channel : catalogue.channels) {
-            if (channel.refreshMode == RefreshMode::ClearAll)
-                channel.refreshMode = RefreshMode::Default;
-        }
-    }
+    if (command == Options)
+        YieldClearAllToDefault(catalogue);
     if (command == Options && outcome.settingsChanged)
         panes.applyProxySettings();
     // The options asked for by the Today item end the program with them.
@@ -322,38 +313,10 @@ void CommandDispatcher::navigate(std::uint16_t command) {
     }
 }
 
-void CommandDispatcher::sortByName() {
-    ChannelCatalogue& catalogue = window_.catalogue();
-    AppSettings& settings = window_.settings();
-    if (settings.customSort != 0) {
-        {
-            CatalogueLock lock(catalogue.structureLock);
-            ApplyNameOrder(catalogue);
-            if (const std::int32_t selected = CurrentIndexOfCustom(catalogue, settings.selectedChannel); selected >= 0)
-                settings.selectedChannel = selected;
-            catalogue.currentChannel = CurrentIndexOfCustom(catalogue, catalogue.currentChannel);
-            settings.customSort = 0;
-        }
+void CommandDispatcher::sortChannels(bool byName) {
+    if (SwitchChannelOrder(window_.catalogue(), byName)) {
         window_.panes().rebuildTree();
-        SaveSettings(settings);
-    }
-    window_.updateMenuMarks();
-}
-
-void CommandDispatcher::sortCustom() {
-    ChannelCatalogue& catalogue = window_.catalogue();
-    AppSettings& settings = window_.settings();
-    if (settings.customSort == 0) {
-        {
-            CatalogueLock lock(catalogue.structureLock);
-            if (const std::int32_t selected = CustomIndexOfCurrent(catalogue, settings.selectedChannel); selected >= 0)
-                settings.selectedChannel = selected;
-            catalogue.currentChannel = CustomIndexOfCurrent(catalogue, catalogue.currentChannel);
-            RestoreCustomOrder(catalogue);
-            settings.customSort = 1;
-        }
-        window_.panes().rebuildTree();
-        SaveSettings(settings);
+        SaveSettings(window_.settings());
     }
     window_.updateMenuMarks();
 }

@@ -39,8 +39,8 @@ class CommandDispatcher {
     // be written, else 0.
     int reloadCurrentChannel();
     void navigate(std::uint16_t command);
-    void sortByName();
-    void sortCustom();
+    // "By Name" (byName) or "Custom": the tree is rebuilt and setting.conf written when the order changes.
+    void sortChannels(bool byName);
     void markAll(bool read);
     void runDialog(std::uint16_t command, std::int32_t parameter);
     void updateMoveButtons();
