@@ -6,6 +6,9 @@
 
 namespace fv {
 
+// The caption of the program's message boxes, which is also its windows' title.
+inline constexpr std::u16string_view kMessageCaption = u"feedVolta";
+
 enum class MessageIcon : std::uint8_t { None, Error, Warning, Information };
 
 using MessageHandler =

@@ -1,7 +1,10 @@
 #include "DialogFrame.h"
 
 #include "HelpWindow.h"
+#include "MessageBox.h"
+#include "ResponsiveWait.h"
 #include "ScreenMessageBox.h"
+#include "ScreenTitle.h"
 #include "time/LocaleFormat.h"
 
 #include <QAbstractButton>
@@ -18,7 +21,6 @@
 namespace fv::ui {
 namespace {
 
-const QColor kTitleColour(0, 0, 156);
 
 // The check boxes of a list at a given size: the list lays its texts out beside them, which a style
 // sheet's indicator size would not do.
@@ -66,13 +68,12 @@ void DialogFrame::showHelp() {
 
 QMessageBox::StandardButton DialogFrame::message(QMessageBox::Icon icon, const QString& text,
                                                  QMessageBox::StandardButtons buttons) {
-    return ScreenMessageBox::Show(this, icon, QStringLiteral("feedVolta"), text, buttons);
+    return ScreenMessageBox::Show(this, icon, QStringView(kMessageCaption).toString(), text, buttons);
 }
 
 void DialogFrame::waitFor(const std::function<bool()>& done, QEventLoop::ProcessEventsFlags events) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    while (!done())
-        QApplication::processEvents(events, 50);
+    WaitResponsively(done, events);
     QApplication::restoreOverrideCursor();
 }
 
@@ -164,13 +165,7 @@ void DialogFrame::drawLabel(QPainter& painter, int x, int y, const QString& labe
 void DialogFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    QFont bold = font_;
-    bold.setBold(true);
-    painter.setFont(bold);
-    painter.setPen(kTitleColour);
-    painter.drawText(QRect(QPoint(S(10), S(5)), QPoint(S(240), S(270))), Qt::AlignLeft | Qt::AlignTop, title_);
-    painter.setPen(Qt::black);
-    painter.drawLine(0, S(21), std::max(640, width()), S(21));
+    DrawScreenTitle(painter, metrics_, font_, title_, width());
     paintContent(painter);
 }
 

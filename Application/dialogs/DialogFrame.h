@@ -37,21 +37,11 @@ class DialogFrame : public QDialog {
 
     // Runs work off the window's thread and keeps the window's thread handling events (no user input)
     // until it is done; a wait cursor shows meanwhile.
-    template <typename Work>
-    auto whileResponsive(Work work) {
-        auto result = std::async(std::launch::async, std::move(work));
-        waitFor([&result] { return result.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready; },
-                QEventLoop::ExcludeUserInputEvents);
-        return result.get();
+    template <typename Work> auto whileResponsive(Work work) {
+        return aside(std::move(work), QEventLoop::ExcludeUserInputEvents);
     }
     // The same, but the user may go on using the controls left enabled (a button that stops the work).
-    template <typename Work>
-    auto whileStoppable(Work work) {
-        auto result = std::async(std::launch::async, std::move(work));
-        waitFor([&result] { return result.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready; },
-                QEventLoop::AllEvents);
-        return result.get();
-    }
+    template <typename Work> auto whileStoppable(Work work) { return aside(std::move(work), QEventLoop::AllEvents); }
 
   protected:
     int S(int n) const { return Scale(metrics_, n); }
@@ -90,6 +80,13 @@ class DialogFrame : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // Runs work on a thread of its own while the window's thread handles the events let through.
+    template <typename Work> auto aside(Work work, QEventLoop::ProcessEventsFlags events) {
+        auto result = std::async(std::launch::async, std::move(work));
+        waitFor([&result] { return result.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready; },
+                events);
+        return result.get();
+    }
     void waitFor(const std::function<bool()>& done, QEventLoop::ProcessEventsFlags events);
 
     DisplayMetrics metrics_;

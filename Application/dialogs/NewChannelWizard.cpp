@@ -4,6 +4,7 @@
 #include "DeviceRoot.h"
 #include "EditFieldMenu.h"
 #include "NewChannelAdding.h"
+#include "ScreenTitle.h"
 #include "SearchAddress.h"
 #include "net/RefreshRun.h"
 #include "store/AddressField.h"
@@ -38,7 +39,6 @@ namespace {
 // added.
 constexpr int kKeywordLength = 50;
 
-const QColor kValidColour(0, 0, 156);
 const QString kTestingText = QStringLiteral("Testing the channel...");
 const QString kValidText = QStringLiteral("Valid Channel");
 const QString kAddAnywayQuestion = QStringLiteral("Error in file struct. Add channel?");
@@ -345,7 +345,7 @@ void NewChannelWizard::showStatus(const QString& status, bool valid) {
     font.setBold(valid);
     status_->setFont(font);
     QPalette palette = status_->palette();
-    palette.setColor(QPalette::WindowText, valid ? kValidColour : QColor(Qt::black));
+    palette.setColor(QPalette::WindowText, valid ? kTitleBlue : QColor(Qt::black));
     status_->setPalette(palette);
     status_->setText(status);
     status_->setVisible(page_ == 1 && !status.isEmpty());

@@ -1,5 +1,6 @@
 #include "OpmlChecklistDialog.h"
 
+#include "MessageBox.h"
 #include "ScreenMessageBox.h"
 #include "WaitCursor.h"
 
@@ -30,7 +31,7 @@ bool OpmlChecklistDialog::readEntries(QWidget* owner, const std::filesystem::pat
         read = ReadOpmlFile(entries, path, &skipped);
     }
     if (!read)
-        ScreenMessageBox::Show(owner, QMessageBox::Critical, QStringLiteral("feedVolta"),
+        ScreenMessageBox::Show(owner, QMessageBox::Critical, QStringView(kMessageCaption).toString(),
                                QStringLiteral("Error in file struct."));
     return read;
 }

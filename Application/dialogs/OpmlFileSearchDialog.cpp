@@ -1,6 +1,7 @@
 #include "OpmlFileSearchDialog.h"
 
 #include "DeviceRoot.h"
+#include "MessageBox.h"
 #include "OpmlChecklistDialog.h"
 #include "OpmlFiles.h"
 #include "ScreenMessageBox.h"
@@ -30,7 +31,7 @@ int RunChecklist(QWidget* parent, ChannelCatalogue& catalogue, const DisplayMetr
     OpmlChecklistDialog checklist(parent, catalogue, metrics, font, std::move(entries), skipped);
     const int result = checklist.exec();
     if (result == 1)
-        ScreenMessageBox::Show(parent, QMessageBox::Information, QStringLiteral("feedVolta"),
+        ScreenMessageBox::Show(parent, QMessageBox::Information, QStringView(kMessageCaption).toString(),
                                QString::fromStdString(DescribeImport(checklist.report())));
     return result;
 }

@@ -182,8 +182,7 @@ int main(int argc, char* argv[]) {
         window->show();
         // A first start offers the wizard at once; a hidden start never does, and neither does a start
         // whose stored catalogue could not be read (a channel added then would be saved over it).
-        if (window->catalogueReadable() && window->catalogue().channels.empty() &&
-            window->dialogs().available(command::Subscribe))
+        if (window->catalogueReadable() && window->catalogue().channels.empty())
             window->post(command::Subscribe);
     }
     DeliverLaunchWord(*window, word);

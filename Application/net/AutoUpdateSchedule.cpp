@@ -117,7 +117,7 @@ void clearAutoUpdate() {
         ShowMessage(utf8Decode(file.string() + " was damaged (" + damage +
                                "); the automatic refresh's notifications were found by the program they start and "
                                "cleared."),
-                    u"feedVolta", MessageIcon::Warning);
+                    kMessageCaption, MessageIcon::Warning);
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
 }

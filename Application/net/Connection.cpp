@@ -11,7 +11,6 @@
 namespace fv {
 namespace {
 
-constexpr std::u16string_view kCaption = u"feedVolta";
 constexpr std::u16string_view kHardwareStateKey = u"System\\State\\Hardware";
 constexpr std::u16string_view kCradledValue = u"Cradled";
 
@@ -36,7 +35,7 @@ ConnectionCheck checkConnection(HttpFetcher& fetcher, bool interactive) {
         return ConnectionCheck::Connected;
     case DownloadResult::ConnectionFailed:
         if (interactive)
-            ShowMessage(kProxyErrorText, kCaption, MessageIcon::Error);
+            ShowMessage(kProxyErrorText, kMessageCaption, MessageIcon::Error);
         return ConnectionCheck::NotConnected;
     default:
         return ConnectionCheck::NotConnected;
@@ -60,7 +59,7 @@ void showConnectionErrorReport(std::uint32_t status) {
     for (const char* c = hex; *c != '\0'; ++c)
         text += static_cast<char16_t>(*c);
     text += u").";
-    ShowMessage(text, kCaption, MessageIcon::Error);
+    ShowMessage(text, kMessageCaption, MessageIcon::Error);
 }
 
 bool isCradled() {

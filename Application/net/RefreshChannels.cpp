@@ -32,7 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::u16string_view kNotAFeedText = u"Error in file struct.";
-constexpr std::u16string_view kMessageCaption = u"feedVolta";
 constexpr const char* kDocumentName = "channel.xml";
 constexpr const char* kIconName = "favicon.ico";
 // A connection still being brought up is asked after again once a second, at most this many times.

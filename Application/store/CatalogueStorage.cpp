@@ -116,7 +116,7 @@ bool WriteList(const ChannelCatalogue& catalogue, CatalogueSaving::List list, st
     }
     // Told with nothing held: the message waits for the user.
     if (tell)
-        ShowMessage(*failure, u"feedVolta", MessageIcon::Error);
+        ShowMessage(*failure, kMessageCaption, MessageIcon::Error);
     return !failure;
 }
 

@@ -13,7 +13,6 @@ namespace fv {
 namespace {
 
 constexpr std::uint32_t kCatalogueDatabaseType = 1409;
-constexpr std::u16string_view kCaption = u"feedVolta";
 
 namespace channelProperty {
 constexpr std::uint16_t kGroupId = 0;
@@ -39,7 +38,7 @@ constexpr std::uint16_t kPosition = 2;
 } // namespace groupProperty
 
 void ShowSaveError(std::u16string_view text) {
-    ShowMessage(text, kCaption, MessageIcon::Error);
+    ShowMessage(text, kMessageCaption, MessageIcon::Error);
 }
 
 // What could not be written, where, and why, for the user.
@@ -131,10 +130,10 @@ bool ReadRecordsByPosition(std::u16string_view name, std::uint16_t positionId, s
     case OpenDatabaseResult::NotFound: // the first start
         return false;
     case OpenDatabaseResult::OutOfMemory:
-        ShowMessage(u"Error 108", kCaption, MessageIcon::None);
+        ShowMessage(u"Error 108", kMessageCaption, MessageIcon::None);
         return false;
     case OpenDatabaseResult::InvalidParameter:
-        ShowMessage(u"Error 109", kCaption, MessageIcon::None);
+        ShowMessage(u"Error 109", kMessageCaption, MessageIcon::None);
         return false;
     case OpenDatabaseResult::Other: // the caller reports the failure it is given
         return false;

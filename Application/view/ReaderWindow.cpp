@@ -2,6 +2,7 @@
 
 #include "BottomBarMenus.h"
 #include "HtmlView.h"
+#include "MessageBox.h"
 #include "store/AppSettings.h"
 
 #include <QAction>
@@ -44,7 +45,7 @@ constexpr TextSize kTextSizes[] = {
 ReaderWindow::ReaderWindow(QWidget* owner, AppSettings& settings, int scaleFactor,
                            RemoteImageCache* remoteImages)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), settings_(settings) {
-    setWindowTitle(QStringLiteral("feedVolta"));
+    setWindowTitle(QStringView(kMessageCaption).toString());
     setAccessibleName(QStringLiteral("Reader"));
     setModal(true);
 

@@ -134,8 +134,7 @@ void RemoteImageCache::fetch(const QUrl& address) {
     }
     if (stored) {
         trim();
-        QMetaObject::invokeMethod(
-            this, [this, address] { emit arrived(address); }, Qt::QueuedConnection);
+        emit arrived(address); // on the worker's thread: receivers on the window's get it queued
     }
 }
 

@@ -43,6 +43,8 @@ class RemoteImageCache : public QObject {
     void setProxy(std::optional<ProxyConfig> proxy);
 
   signals:
+    // Emitted on the cache's own thread: connect it with a receiver on the window's thread, which then
+    // gets it queued.
     void arrived(const QUrl& address);
 
   private:

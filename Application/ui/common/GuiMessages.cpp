@@ -1,12 +1,12 @@
 #include "GuiMessages.h"
 
+#include "GuiThread.h"
 #include "MessageBox.h"
 #include "WaitCursor.h"
 #include "dialogs/ScreenMessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QThread>
 #include <QWidget>
 
 namespace fv::ui {
@@ -36,10 +36,7 @@ GuiMessages::GuiMessages(QWidget& owner) : owner_(owner) {
             QWidget* parent = QApplication::activeModalWidget();
             ScreenMessageBox::Show(parent ? parent : &owner_, BoxIcon(icon), title, message);
         };
-        if (QThread::currentThread() == thread())
-            show();
-        else
-            QMetaObject::invokeMethod(this, show, Qt::BlockingQueuedConnection);
+        RunOnGuiThread(*this, show, CallerWaits::UntilDone);
     });
     ScopedWaitCursor::installHandler([this](bool waiting) {
         const auto apply = [waiting] {
@@ -48,10 +45,7 @@ GuiMessages::GuiMessages(QWidget& owner) : owner_(owner) {
             else
                 QApplication::restoreOverrideCursor();
         };
-        if (QThread::currentThread() == thread())
-            apply();
-        else
-            QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
+        RunOnGuiThread(*this, apply, CallerWaits::No);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "StringTable.h"
 
+#include "MessageBox.h"
+
 #include <utility>
 
 namespace fv::ui {
@@ -7,7 +9,6 @@ namespace {
 
 // The program's string table: every text a window shows, in one place.
 constexpr std::pair<Text, const char*> kStrings[] = {
-    {Text::Title, "feedVolta"},
     {Text::WindowClass, "RSSREADER"},
     {Text::MainButton, "Main"},
     {Text::ViewButton, "View"},
@@ -21,7 +22,6 @@ constexpr std::pair<Text, const char*> kStrings[] = {
     {Text::Hide, "Hide"},
     {Text::RefreshAllTip, "Refresh All"},
     {Text::OkButton, "OK"},
-    {Text::NotAvailable, "This dialog is not part of this build yet."},
     {Text::ChannelsFailed, "These channels could not be refreshed:"},
     {Text::MoreChannelsFailed, "and %1 more."},
     {Text::CatalogueUnreadable,
@@ -41,6 +41,9 @@ constexpr std::pair<Text, const char*> kStrings[] = {
 } // namespace
 
 QString text(Text id) {
+    // The caption is the core's, so that every message box carries the same.
+    if (id == Text::Title)
+        return QStringView(kMessageCaption).toString();
     for (const auto& [number, string] : kStrings) {
         if (number == id)
             return QString::fromUtf8(string);

@@ -20,7 +20,6 @@ enum class Text : int {
     Hide = 40216,
     RefreshAllTip = 40035,    // the refresh button's tooltip and accessible name
     OkButton = 40300,         // the button that leaves Manage Channels
-    NotAvailable = 40301,     // a dialog this build does not have yet
     ChannelsFailed = 40302,   // heads the list of channels a refresh could not refresh
     MoreChannelsFailed = 40303,
     CatalogueUnreadable = 40304, // the stored channels exist but cannot be read

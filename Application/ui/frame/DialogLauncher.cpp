@@ -8,25 +8,17 @@
 #include "dialogs/OpmlExportDialog.h"
 #include "dialogs/OpmlFileSearchDialog.h"
 #include "dialogs/OptionsDialog.h"
-#include "dialogs/ScreenMessageBox.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueStorage.h"
 #include "ui/common/Commands.h"
 #include "ui/common/StringTable.h"
 
-#include <QMessageBox>
-
 namespace fv::ui {
 
 DialogLauncher::DialogLauncher(QWidget& owner, ChannelCatalogue& catalogue, AppSettings& settings,
                                const DisplayMetrics& metrics, const QFont& font)
     : owner_(owner), catalogue_(catalogue), settings_(settings), metrics_(metrics), font_(font) {}
-
-bool DialogLauncher::available(std::uint16_t command) const {
-    return command == command::Subscribe || command == command::ImportFeeds || command == command::ExportFeeds ||
-           command == command::Properties || command == command::About || command == command::Options;
-}
 
 DialogOutcome DialogLauncher::run(std::uint16_t command, std::int32_t parameter) {
     DialogOutcome outcome;
@@ -72,7 +64,6 @@ DialogOutcome DialogLauncher::run(std::uint16_t command, std::int32_t parameter)
         break;
     }
     default:
-        notAvailable();
         break;
     }
     return outcome;
@@ -105,10 +96,6 @@ bool DialogLauncher::editChannel(std::int32_t index) {
 
 void DialogLauncher::help(const QString& topic) {
     HelpWindow::open(&owner_, metrics_, font_, topic);
-}
-
-void DialogLauncher::notAvailable() {
-    ScreenMessageBox::Show(&owner_, QMessageBox::Information, text(Text::Title), text(Text::NotAvailable));
 }
 
 } // namespace fv::ui

@@ -22,15 +22,12 @@ struct DialogOutcome {
 };
 
 // The one place where the main window opens its dialogs: the new channel wizard, the options, the
-// OPML import and export, the About box and the help. Those this build does not have yet say so.
+// OPML import and export, the channel properties, the About box and the help.
 class DialogLauncher {
   public:
     DialogLauncher(QWidget& owner, ChannelCatalogue& catalogue, AppSettings& settings,
                    const DisplayMetrics& metrics, const QFont& font);
 
-    // Whether the command's dialog exists in this build (the wizard is offered to an empty catalogue at
-    // start only when it does).
-    bool available(std::uint16_t command) const;
     // Runs the dialog of Subscribe (parameter: the identifier of the group the new channel joins, 0 for
     // none), About, Options (parameter 3: its Today page), Import Feeds, Export Feeds or a channel's
     // Properties (parameter: the channel's index), modal to the main window.
@@ -39,7 +36,6 @@ class DialogLauncher {
     void help(const QString& topic);
 
   private:
-    void notAvailable();
     // The properties of the channel at index; true when its changed record was saved. A failed save
     // leaves the record as it was.
     bool editChannel(std::int32_t index);

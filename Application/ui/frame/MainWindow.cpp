@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "SoftKeyBar.h"
 #include "dialogs/ScreenMessageBox.h"
+#include "dialogs/ScreenTitle.h"
 #include "registry/Registry.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueStorage.h"
@@ -533,12 +534,7 @@ void MainWindow::describeHeader(const QString& title, const QString& position) {
 
 void MainWindow::paintManageTitle(QPainter& painter) {
     const DisplayMetrics& m = profile_.metrics;
-    painter.setFont(SharedFont(m, 13, true));
-    painter.setPen(QColor(0, 0, 156));
-    painter.drawText(QRect(QPoint(Scale(m, 10), Scale(m, 5)), QPoint(Scale(m, 240), Scale(m, 270))),
-                     Qt::AlignLeft | Qt::AlignTop, text(Text::ManageChannelsTitle).left(45));
-    painter.setPen(Qt::black);
-    painter.drawLine(0, Scale(m, 21), width(), Scale(m, 21));
+    DrawScreenTitle(painter, m, SharedFont(m, 13, true), text(Text::ManageChannelsTitle).left(45), width());
 }
 
 } // namespace fv::ui

@@ -2,9 +2,9 @@
 
 #include "MessageBox.h"
 #include "ProgressPanel.h"
+#include "ui/common/GuiThread.h"
 #include "ui/common/StringTable.h"
 
-#include <QThread>
 #include <QWidget>
 #include <chrono>
 
@@ -40,10 +40,7 @@ void ProgressWindow::runEnded(const RefreshRun&) {
         std::lock_guard<std::mutex> lock(mutex_);
         run_ = nullptr;
     }
-    if (QThread::currentThread() == thread())
-        close();
-    else
-        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::BlockingQueuedConnection);
+    RunOnGuiThread(*this, [this] { close(); }, CallerWaits::UntilDone);
 }
 
 void ProgressWindow::open() {

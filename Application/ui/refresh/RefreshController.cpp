@@ -1,9 +1,9 @@
 #include "RefreshController.h"
 
+#include "dialogs/ResponsiveWait.h"
 #include "ui/common/Commands.h"
+#include "ui/common/GuiThread.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <chrono>
 
 namespace fv::ui {
@@ -56,13 +56,16 @@ void RefreshController::stopAndWait() {
 }
 
 void RefreshController::waitForWorker(bool cancel) {
-    while (workerRunning()) {
-        // Asked again until the worker ends: a run still connecting has no cancel byte yet.
-        if (cancel)
-            cancelCurrentRun();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        worker_.wait_for(20ms);
-    }
+    WaitResponsively(
+        [this, cancel] {
+            if (!workerRunning())
+                return true;
+            // Asked again until the worker ends: a run still connecting has no cancel byte yet.
+            if (cancel)
+                cancelCurrentRun();
+            return worker_.wait_for(20ms) == std::future_status::ready;
+        },
+        QEventLoop::AllEvents);
     if (worker_.valid())
         worker_.get();
 }
@@ -73,11 +76,9 @@ void RefreshController::postCommand(std::uint16_t command, std::int32_t paramete
 }
 
 std::int32_t RefreshController::sendCommand(std::uint16_t command, std::int32_t parameter) {
-    if (QThread::currentThread() == thread())
-        return handle(command, parameter);
     std::int32_t answer = 0;
-    QMetaObject::invokeMethod(this, [this, command, parameter, &answer] { answer = handle(command, parameter); },
-                              Qt::BlockingQueuedConnection);
+    RunOnGuiThread(*this, [this, command, parameter, &answer] { answer = handle(command, parameter); },
+                   CallerWaits::UntilDone);
     return answer;
 }
 
