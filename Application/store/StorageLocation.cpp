@@ -69,22 +69,37 @@ bool CopyFileDurably(const fs::path& source, const fs::path& destination) {
     return true;
 }
 
-// Copies the folders and files of source into destination, which must not exist yet; false at the first
-// failure. Anything else (links, sockets) is no file of the program's and stays behind.
-bool CopyTree(const fs::path& source, const fs::path& destination) {
+// Walks the folders and files of source, each with its counterpart of the same name below other:
+// enterFolder(counterpart) before a folder's walk, visitFile(file, counterpart) for each file; false at
+// the first failure or refusal. Anything else (links, sockets) is no file of the program's and is passed
+// over.
+template <typename EnterFolder, typename VisitFile>
+bool WalkTreeBeside(const fs::path& source, const fs::path& other, const EnterFolder& enterFolder,
+                    const VisitFile& visitFile) {
     std::error_code error;
-    if (!fs::create_directory(destination, error))
-        return false;
     for (fs::directory_iterator it(source, error), end; it != end; it.increment(error)) {
         if (error)
             return false;
         const fs::file_status status = it->symlink_status(error);
-        const fs::path target = destination / it->path().filename();
-        if (error || (fs::is_directory(status) && !CopyTree(it->path(), target)) ||
-            (fs::is_regular_file(status) && !CopyFileDurably(it->path(), target)))
+        const fs::path counterpart = other / it->path().filename();
+        if (error ||
+            (fs::is_directory(status) &&
+             !(enterFolder(counterpart) && WalkTreeBeside(it->path(), counterpart, enterFolder, visitFile))) ||
+            (fs::is_regular_file(status) && !visitFile(it->path(), counterpart)))
             return false;
     }
     return !error;
+}
+
+bool MakeFolder(const fs::path& folder) {
+    std::error_code error;
+    return fs::create_directory(folder, error);
+}
+
+// Copies the folders and files of source into destination, which must not exist yet; false at the first
+// failure.
+bool CopyTree(const fs::path& source, const fs::path& destination) {
+    return MakeFolder(destination) && WalkTreeBeside(source, destination, MakeFolder, CopyFileDurably);
 }
 
 bool SameBytes(const fs::path& a, const fs::path& b) {
@@ -98,17 +113,7 @@ bool SameBytes(const fs::path& a, const fs::path& b) {
 
 // Whether copy holds every folder and file of source with the same bytes.
 bool CopiedWhole(const fs::path& source, const fs::path& copy) {
-    std::error_code error;
-    for (fs::directory_iterator it(source, error), end; it != end; it.increment(error)) {
-        if (error)
-            return false;
-        const fs::file_status status = it->symlink_status(error);
-        const fs::path counterpart = copy / it->path().filename();
-        if (error || (fs::is_directory(status) && !CopiedWhole(it->path(), counterpart)) ||
-            (fs::is_regular_file(status) && !SameBytes(it->path(), counterpart)))
-            return false;
-    }
-    return !error;
+    return WalkTreeBeside(source, copy, [](const fs::path&) { return true; }, SameBytes);
 }
 
 // One folder inside the other: a copy would copy itself.

@@ -1,7 +1,7 @@
 // Several programs on one device root: a catalogue that cannot be read stops every command, one writer
 // at a time changes the root, and readers go on meanwhile.
 
-#include "../net/RefreshFeedSite.h"
+#include "RefreshFeedSite.h"
 #include "CliProcess.h"
 #include "DeviceRootLock.h"
 

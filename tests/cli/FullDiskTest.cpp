@@ -2,7 +2,7 @@
 // merge cannot be written keeps its list and read marks exactly, is named, the refresh exits 3 and the
 // channel stays due; the reading commands go on working on the full disk.
 
-#include "../net/RefreshFeedSite.h"
+#include "RefreshFeedSite.h"
 #include "CliProcess.h"
 #include "SmallDisk.h"
 #include "store/ChannelRecords.h"

@@ -1,7 +1,7 @@
 // feedVoltaCli's add with a refresh, refresh, items and mark, run as a user runs them on a device root of
 // their own against feed sites on 127.0.0.1.
 
-#include "../net/RefreshFeedSite.h"
+#include "RefreshFeedSite.h"
 #include "CliProcess.h"
 #include "net/TransferLimits.h"
 #include "registry/Registry.h"

@@ -1,6 +1,6 @@
 #include "dialogs/NewChannelWizard.h"
 
-#include "../net/RefreshFeedSite.h"
+#include "RefreshFeedSite.h"
 #include "DialogFixture.h"
 #include "feed/OpmlReader.h"
 #include "registry/Registry.h"

@@ -3,7 +3,7 @@
 #include "dialogs/OpmlFileSearchDialog.h"
 #include "dialogs/OpmlWriter.h"
 
-#include "../feed/CorpusFolder.h"
+#include "CorpusFolder.h"
 #include "DialogFixture.h"
 #include "StorageCards.h"
 #include "store/CatalogueChannels.h"

@@ -1,6 +1,6 @@
 #include "store/ChannelLock.h"
 
-#include "../platform/ChildProcesses.h"
+#include "ChildProcesses.h"
 #include "TempDir.h"
 
 #include <fcntl.h>

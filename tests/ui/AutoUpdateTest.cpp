@@ -2,7 +2,7 @@
 // moved clock starts the launcher, which starts feedVolta hidden, which refreshes from a site on
 // 127.0.0.1, schedules the next refresh and ends by itself.
 
-#include "../net/RefreshFeedSite.h"
+#include "RefreshFeedSite.h"
 #include "DeviceRootFixture.h"
 #include "DeviceRootLock.h"
 #include "ProgramProcess.h"

@@ -1,6 +1,6 @@
 #include "ui/panes/ChannelIcons.h"
 
-#include "../store/CatalogueFixture.h"
+#include "CatalogueFixture.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "../store/ItemFileBuilder.h"
+#include "ItemFileBuilder.h"
 #include "WindowFixture.h"
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueStorage.h"

@@ -1,9 +1,8 @@
 #include "ui/panes/ChannelTree.h"
 
+#include "CatalogueFixture.h"
 #include "ui/common/Commands.h"
 #include "ui/panes/CatalogueModel.h"
-
-#include "../store/CatalogueFixture.h"
 #include "store/CatalogueGroups.h"
 #include "store/CatalogueOrder.h"
 

@@ -1,6 +1,6 @@
 #include "ui/panes/ItemList.h"
 
-#include "../store/CatalogueFixture.h"
+#include "CatalogueFixture.h"
 
 #include <QAccessible>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 // The feedVolta program itself, started as a person or the system starts it: launch words, one window
 // per device root, shut-down by signal. Its feeds come from a site on 127.0.0.1.
 
-#include "../net/RefreshFeedSite.h"
+#include "RefreshFeedSite.h"
 #include "DeviceRootFixture.h"
 #include "DeviceRootLock.h"
 #include "ForeignListener.h"

@@ -1,4 +1,4 @@
-#include "../dialogwindows/ModalSteps.h"
+#include "ModalSteps.h"
 #include "WindowFixture.h"
 #include "dialogs/ChannelPropertiesDialog.h"
 #include "store/AppSettings.h"

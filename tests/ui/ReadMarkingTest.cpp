@@ -1,6 +1,6 @@
 #include "ui/panes/ReadMarking.h"
 
-#include "../store/ItemFileBuilder.h"
+#include "ItemFileBuilder.h"
 #include "WindowFixture.h"
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueItems.h"

@@ -1,4 +1,4 @@
-#include "../net/RefreshFeedSite.h"
+#include "RefreshFeedSite.h"
 #include "StoreHolder.h"
 #include "WindowFixture.h"
 

@@ -1,6 +1,6 @@
 #include "view/ItemPages.h"
 
-#include "../store/ItemFileBuilder.h"
+#include "ItemFileBuilder.h"
 #include "RecordingSink.h"
 #include "TempDir.h"
 #include "feed/FeedDate.h"

@@ -1,6 +1,6 @@
 #include "view/RemoteImageCache.h"
 
-#include "../net/LocalServer.h"
+#include "LocalServer.h"
 #include "TempDir.h"
 
 #include <QBuffer>
