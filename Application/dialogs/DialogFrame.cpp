@@ -21,7 +21,6 @@
 namespace fv::ui {
 namespace {
 
-
 // The check boxes of a list at a given size: the list lays its texts out beside them, which a style
 // sheet's indicator size would not do.
 class ListCheckStyle : public QProxyStyle {

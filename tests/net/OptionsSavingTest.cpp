@@ -5,6 +5,7 @@
 #include "DeviceRootFixture.h"
 #include "TempDir.h"
 #include "net/AutoUpdateSchedule.h"
+#include "store/NewItemsNotifySwitch.h"
 #include "store/TodayItemSwitch.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,7 @@ TEST_F(OptionsSavingTest, ASettingsFileThatCannotBeWrittenPutsTodayAndTheSchedul
     WriteFileBytes(root() / "protect.key", "damaged");
     OptionsChange change = everythingChanged();
     change.settings.proxyPassword = u"secret";
+    change.notifyNewItems = !NotifiesAboutNewItems();
     const AppSettings before = stored;
 
     const OptionsResult result = SaveOptions(change, stored);
@@ -112,6 +114,7 @@ TEST_F(OptionsSavingTest, ASettingsFileThatCannotBeWrittenPutsTodayAndTheSchedul
     EXPECT_FALSE(std::filesystem::exists(SettingsFilePath()));
     EXPECT_EQ(LoadTodayConfig(), previousToday);
     EXPECT_FALSE(IsTodayItemEnabled());
+    EXPECT_NE(NotifiesAboutNewItems(), *change.notifyNewItems);
     EXPECT_FALSE(std::filesystem::exists(HandlesFile()));
 }
 

@@ -1,7 +1,7 @@
 // The desktop hears of the new items of a refresh nobody watched: the window's notifications on a desktop
 // of their own (a private session bus with the notification service dunst).
 
-#include "../net/RefreshFeedSite.h"
+#include "RefreshFeedSite.h"
 #include "NotificationDesk.h"
 #include "WindowFixture.h"
 
