@@ -1,4 +1,4 @@
-#include "../store/CatalogueFixture.h"
+#include "CatalogueFixture.h"
 #include "WindowFixture.h"
 #include "store/CatalogueGroups.h"
 #include "store/CatalogueOrder.h"
