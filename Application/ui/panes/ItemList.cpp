@@ -177,12 +177,6 @@ void ItemList::setSelectionQuietly(int index) {
     viewport()->update();
 }
 
-void ItemList::reannounceSelection() {
-    tappedSelectedRow_ = false;
-    announce();
-    viewport()->update();
-}
-
 void ItemList::announce() {
     if (QAccessible::isActive() && selection_ >= 0) {
         QAccessibleEvent event(this, QAccessible::Focus);

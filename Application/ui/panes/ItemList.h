@@ -66,8 +66,6 @@ class ItemList : public QAbstractScrollArea {
     void select(int index, bool scrollIntoView, bool keepIndex);
     // Makes the row the selection without telling anyone (the same item after a reload).
     void setSelectionQuietly(int index);
-    // Tells the owner the current selection again.
-    void reannounceSelection();
 
     // The row under a point of the viewport, or -1.
     int hitTest(QPoint point) const;
