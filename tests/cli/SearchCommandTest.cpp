@@ -117,7 +117,7 @@ TEST_F(SearchCommandTest, RefusesMalformedQueriesWithoutDatabaseTalk) {
             EXPECT_EQ(result.err.find(internal), std::string::npos) << result.err;
     }
     EXPECT_NE(found({"ice"}).find("Glaciers"), std::string::npos);
-    for (const std::vector<std::string> wrong : {std::vector<std::string>{"search"},
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"search"},
                                                  {"search", "a", "b"},
                                                  {"search", "a", "--channel"},
                                                  {"search", "a", "--channel", "9"},
