@@ -882,9 +882,10 @@ TEST_F(RefreshChannelsTest, NeverMoreThanTwoDownloadsGoToOneHost) {
 }
 
 TEST_F(RefreshChannelsTest, StoppingWhileEightDownloadsHangEndsTheRunAtOnceAndKeepsNothing) {
-    std::vector<std::unique_ptr<FeedSite>> sites;
+    // The sites go first, while the gate their answers wait at is still there.
     Gate never;
     std::atomic<int> hanging{0};
+    std::vector<std::unique_ptr<FeedSite>> sites;
     for (int k = 0; k < 8; ++k) {
         sites.push_back(std::make_unique<FeedSite>());
         sites[k]->serve("/feed", RssDocument("T", {{"I1"}}));

@@ -110,12 +110,13 @@ class FeedSite {
     std::u16string url(const std::string& path) const { return server_.url(path); }
 
   private:
-    LocalServer server_;
     std::mutex mutex_;
     std::map<std::string, std::pair<std::string, std::string>> documents_;
     std::map<std::string, std::function<void()>> hooks_;
     std::map<std::string, int> requests_;
     std::map<std::string, std::string> etags_;
     std::map<std::string, int> conditional_;
+    // Last, so that it is stopped first: a request still being answered reads the members above.
+    LocalServer server_;
 };
 
