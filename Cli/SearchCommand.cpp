@@ -4,14 +4,12 @@
 #include "JsonLine.h"
 #include "PlainText.h"
 #include "feed/FeedDate.h"
-#include "store/CatalogueItems.h"
+#include "store/CatalogueSearch.h"
 #include "store/SearchIndex.h"
 #include "store/SearchIndexFile.h"
-#include "store/StorageLocation.h"
 #include "text/CodePages.h"
 
 #include <iostream>
-#include <map>
 
 namespace fv::cli {
 namespace {
@@ -94,26 +92,15 @@ int RunSearchCommand(std::vector<std::string> args) {
                         std::to_string(ChannelCount(catalogue)) + " channels)");
         request.folderName = catalogue.channels[static_cast<std::size_t>(*index)].folderName;
     }
-    const std::u16string contentLocation = GetContentLocation();
-    std::vector<SearchedChannel> channels;
-    std::map<std::u16string, std::int32_t> indexOfFolder;
-    for (std::int32_t index = 0; index < ChannelCount(catalogue); ++index) {
-        const ChannelRecord& channel = catalogue.channels[static_cast<std::size_t>(index)];
-        channels.push_back({channel.folderName, ChannelItemsPath(contentLocation, channel.folderName)});
-        indexOfFolder.emplace(channel.folderName, index);
-    }
-
-    const SearchAnswer answer = SearchItems(channels, request);
+    const SearchAnswer answer = SearchItems(SearchedChannelsOf(catalogue), request);
     if (answer.outcome == SearchOutcome::MalformedQuery)
         return Fail("not a valid search: " + PlainText(request.query) + " (" +
                     std::string(kSearchSyntaxHelp) + ")");
     if (answer.outcome == SearchOutcome::NoIndex)
         return Fail("cannot open or write the search index " + SearchIndexPath().string());
     for (const SearchHit& hit : answer.hits) {
-        const auto found = indexOfFolder.find(hit.folderName);
-        if (found != indexOfFolder.end())
-            PrintHit(hit, found->second, catalogue.channels[static_cast<std::size_t>(found->second)],
-                     arguments->json);
+        if (const auto index = ChannelIndexOfFolder(catalogue, hit.folderName))
+            PrintHit(hit, *index, catalogue.channels[static_cast<std::size_t>(*index)], arguments->json);
     }
     std::cout << std::flush;
     return std::cout ? 0 : 1;
