@@ -44,7 +44,7 @@ TEST_F(CommandTableTest, SoftKeysAndMenusCarryTheirLabelsAndCommands) {
     EXPECT_EQ(Labels(bar.popup(ViewMenu)->actions()),
               Expected({"Hide Preview", "Show Preview On", "-", "Mode 1", "Mode 2", "-", "Sort Channels", "Text Size"}));
     EXPECT_EQ(Labels(bar.popup(ToolsMenu)->actions()),
-              Expected({"Options", "-", "Manage Channels...", "-", "Import Feeds", "Export Feeds", "-",
+              Expected({"Find...", "-", "Options", "-", "Manage Channels...", "-", "Import Feeds", "Export Feeds", "-",
                         "Mark All as Read", "Mark All as Unread", "-", "Refresh All"}));
     const std::pair<std::uint16_t, const char*> items[] = {
         {Subscribe, "Subscribe..."}, {About, "About"},         {Exit, "Exit"},
@@ -55,7 +55,7 @@ TEST_F(CommandTableTest, SoftKeysAndMenusCarryTheirLabelsAndCommands) {
         {TextSmaller, "Smaller"},    {TextSmallest, "Smallest"}, {Options, "Options"},
         {ManageChannels, "Manage Channels..."}, {ImportFeeds, "Import Feeds"}, {ExportFeeds, "Export Feeds"},
         {MarkAllRead, "Mark All as Read"}, {MarkAllUnread, "Mark All as Unread"}, {RefreshAll, "Refresh All"},
-        {RefreshButton, "Refresh All"},
+        {RefreshButton, "Refresh All"}, {Find, "Find..."},
     };
     for (const auto& [command, label] : items) {
         ASSERT_NE(bar.action(command), nullptr) << command;

@@ -44,6 +44,7 @@ inline constexpr std::uint16_t ExportFeeds = 40058;
 inline constexpr std::uint16_t MarkAllRead = 40094;
 inline constexpr std::uint16_t MarkAllUnread = 40095;
 inline constexpr std::uint16_t RefreshAll = 40035; // parameter 101: an automatic refresh
+inline constexpr std::uint16_t Find = 40130;       // the search field, over every channel's items
 // "Menu" of Manage Channels, and its soft keys.
 inline constexpr std::uint16_t NewGroup = 40113;
 inline constexpr std::uint16_t Edit = 40014;
@@ -85,6 +86,7 @@ inline constexpr std::uint16_t RefreshGroup = 1007;   // parameter: group positi
 inline constexpr std::uint16_t OpenReaderIfPreviewHidden = 1009;
 inline constexpr std::uint16_t RefreshFinished = kRefreshFinishedCommand; // 1010
 inline constexpr std::uint16_t ChannelRefreshed = kChannelReadStateCommand; // 1013
+inline constexpr std::uint16_t LeaveSearch = 1014; // closes the search field, else leaves search results
 
 // The parameter of RefreshAll that makes the run an automatic one.
 inline constexpr std::int32_t AutomaticRefresh = 101;

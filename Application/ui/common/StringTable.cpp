@@ -36,6 +36,12 @@ constexpr std::pair<Text, const char*> kStrings[] = {
     {Text::NewItemsInOneChannel, "%1 new items in 1 channel"},
     {Text::NewItemsInChannels, "%1 new items in %2 channels"},
     {Text::MoreChannelsWithNewItems, " and %1 more"},
+    {Text::SearchTitle, "Search: %1"},
+    {Text::NoSearchHits, "No items match \"%1\""},
+    {Text::SearchRefused, "\"%1\" is not a valid search: %2."},
+    {Text::SearchIndexUnusable, "The search index %1 cannot be opened or written."},
+    {Text::SearchFieldName, "Find"},
+    {Text::SearchFieldClose, "Close"},
 };
 
 } // namespace

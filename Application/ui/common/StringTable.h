@@ -29,6 +29,12 @@ enum class Text : int {
     NewItemsInOneChannel = 40331,
     NewItemsInChannels = 40332,
     MoreChannelsWithNewItems = 40333,
+    SearchTitle = 40340,         // the header of search results shown as a channel
+    NoSearchHits = 40341,        // the line of search results without an item
+    SearchRefused = 40342,       // a query that is no valid search, with the way queries are written
+    SearchIndexUnusable = 40343, // search.db cannot be opened or written
+    SearchFieldName = 40344,     // the search field's accessible name and the Find button
+    SearchFieldClose = 40345,
 };
 
 // The text of the string table numbered id.

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "MenuState.h"
 #include "MessageBox.h"
+#include "SearchBar.h"
 #include "SoftKeyBar.h"
 #include "desktop/DesktopNotifier.h"
 #include "store/Catalogue.h"
@@ -96,6 +97,22 @@ int CommandDispatcher::dispatch(std::uint16_t command, std::int32_t parameter) {
     case MarkAllRead:
     case MarkAllUnread:
         markAll(command == MarkAllRead);
+        break;
+    case Find:
+        if (!window_.manageChannels()) {
+            if (window_.dropDownOpen())
+                window_.setDropDownOpen(false);
+            window_.searchBar().open();
+        }
+        break;
+    case LeaveSearch:
+        if (window_.searchBar().isVisible()) {
+            window_.searchBar().dismiss();
+        } else if (!window_.manageChannels() && panes.leaveSearch() && layout.mode() == 2) {
+            if (window_.dropDownOpen())
+                window_.setDropDownOpen(false);
+            panes.widgets().itemList->setFocus();
+        }
         break;
     case RefreshAll:
     case RefreshButton:
@@ -220,6 +237,7 @@ void CommandDispatcher::refreshFinished(bool connected) {
         panes.widgets().tree->setFocus();
     window_.softKeys().stopAnimation();
     ApplyRefreshState(window_.softKeys(), false);
+    panes.refreshEnded();
     notifyNewItems();
     if (!window_.isVisible()) {
         window_.post(Exit);

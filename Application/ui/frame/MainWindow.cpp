@@ -5,6 +5,7 @@
 #include "LaunchTimers.h"
 #include "MenuState.h"
 #include "MessageBox.h"
+#include "SearchBar.h"
 #include "SoftKeyBar.h"
 #include "dialogs/ScreenMessageBox.h"
 #include "dialogs/ScreenTitle.h"
@@ -92,6 +93,7 @@ MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
     connect(&model, &CatalogueModel::channelChanged, this, repaintHeader);
     connect(&model, &CatalogueModel::shownItemChanged, this, repaintHeader);
     connect(&model, &CatalogueModel::structureChanged, this, repaintHeader);
+    connect(&model, &CatalogueModel::searchChanged, this, repaintHeader);
     splitterArt_ = std::make_unique<ArtworkStrip>(QStringLiteral(":/res/splitter.svg"), 4);
     headerArt_ = std::make_unique<ArtworkStrip>(QStringLiteral(":/res/header.svg"), 2);
     openArrowArt_ = std::make_unique<ArtworkStrip>(QStringLiteral(":/res/dropdown-open.svg"), 1);
@@ -116,6 +118,8 @@ MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
     channelHeader_->setAttribute(Qt::WA_TransparentForMouseEvents);
     channelHeader_->setAccessibleName(QStringLiteral("No channel"));
     channelHeader_->hide();
+    searchBar_ = new SearchBar(metrics, this);
+    connect(searchBar_, &SearchBar::submitted, this, [this](const QString& query) { panes_->search(query); });
 
     const int storedMode = settings_.layoutMode == 1 ? 1 : 2;
     settings_.layoutMode = 0;
@@ -178,6 +182,9 @@ void MainWindow::addShortcuts() {
         {QKeySequence(Qt::Key_F5), command::RefreshAll},
         {QKeySequence(Qt::CTRL | Qt::Key_Q), command::Exit},
         {QKeySequence(Qt::CTRL | Qt::Key_N), command::Subscribe},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), command::Find},
+        {QKeySequence(Qt::Key_Escape), command::LeaveSearch},
+        {QKeySequence(Qt::Key_Back), command::LeaveSearch},
     };
     for (const auto& [sequence, command] : keys) {
         auto* shortcut = new QShortcut(sequence, this);
@@ -500,7 +507,7 @@ void MainWindow::paintHeader(QPainter& painter) {
         arrow.draw(painter, 0, QRectF(w - Scale(m, 20), Scale(m, 4), Scale(m, 16), Scale(m, 16)));
     }
 
-    QString title;
+    QString title = panes_->searchTitle().value_or(QString());
     int channel = -1;
     {
         CatalogueLock lock(catalogue_->structureLock);

@@ -29,6 +29,7 @@ class GuiMessages;
 class ProgressWindow;
 class ReadingPanes;
 class RefreshController;
+class SearchBar;
 class SoftKeyBar;
 
 // The program's main window: the handheld's screen with the panes, the splitter, the channel header of
@@ -58,6 +59,8 @@ class MainWindow : public QWidget, public PanesHost {
     RefreshController& refresh() { return *refresh_; }
     ProgressWindow& progress() { return *progress_; }
     DialogLauncher& dialogs() { return *dialogs_; }
+    // The search field ("Find...").
+    SearchBar& searchBar() { return *searchBar_; }
     // Where the new items of a refresh nobody watched are told; none, and nothing is told.
     desktop::DesktopNotifier* desktopNotifier() const { return desktopNotifier_; }
     void setDesktopNotifier(desktop::DesktopNotifier* notifier) { desktopNotifier_ = notifier; }
@@ -121,6 +124,7 @@ class MainWindow : public QWidget, public PanesHost {
     std::unique_ptr<MainLayout> layout_;
     SoftKeyBar* softKeys_ = nullptr;
     QWidget* channelHeader_ = nullptr;
+    SearchBar* searchBar_ = nullptr;
     std::unique_ptr<ProgressWindow> progress_;
     std::unique_ptr<RefreshController> refresh_;
     std::unique_ptr<DialogLauncher> dialogs_;

@@ -21,8 +21,10 @@ int CatalogueModel::currentChannel() const {
 bool CatalogueModel::showChannel(int index) {
     int previous = kNoChannel;
     bool loaded = false;
+    const bool leftSearch = search_.active();
     {
         CatalogueLock lock(catalogue_.structureLock);
+        search_.leave();
         previous = catalogue_.currentChannel;
         if (IsChannelIndex(catalogue_, index)) {
             catalogue_.currentChannel = index;
@@ -34,12 +36,36 @@ bool CatalogueModel::showChannel(int index) {
             catalogue_.items.clear();
         }
     }
+    if (leftSearch)
+        emit searchChanged();
     if (index != previous)
         emit currentChannelChanged(index);
     // Reading the items settles whether the channel is all read.
     if (index != kNoChannel)
         emit countsChanged(index);
     return loaded;
+}
+
+void CatalogueModel::showSearchResults(std::u16string query, const std::vector<SearchHit>& hits) {
+    search_.show(catalogue_, std::move(query), hits);
+    emit searchChanged();
+    emit currentChannelChanged(kNoChannel);
+}
+
+bool CatalogueModel::listShown() const {
+    return read([this](const ChannelCatalogue& catalogue) {
+        return search_.active() || IsChannelIndex(catalogue, catalogue.currentChannel);
+    });
+}
+
+std::filesystem::path CatalogueModel::itemFileOf(int item) const {
+    return read([this, item](const ChannelCatalogue& catalogue) -> std::filesystem::path {
+        if (search_.active())
+            return search_.itemFile(item);
+        if (!IsChannelIndex(catalogue, catalogue.currentChannel))
+            return {};
+        return CurrentItemsPath(catalogue);
+    });
 }
 
 bool CatalogueModel::reloadCurrentChannel() {
@@ -64,6 +90,11 @@ void CatalogueModel::setShownItem(int item, bool inReader) {
 }
 
 void CatalogueModel::setItemRead(int item, bool toggle) {
+    if (search_.active()) {
+        if (const std::optional<std::int32_t> channel = search_.markItem(catalogue_, item, toggle))
+            emit countsChanged(*channel);
+        return;
+    }
     int current = kNoChannel;
     bool changed = false;
     {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "SearchChannel.h"
 #include "store/Catalogue.h"
 #include "store/ChannelMoves.h"
 
 #include <QObject>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fv {
 struct AppSettings;
@@ -14,7 +17,7 @@ struct AppSettings;
 namespace fv::ui {
 
 // The catalogue as the window's views see it: the channels and groups, the channel shown with its items
-// and the item shown. The views read it and repaint from its signals; every edit of the window goes
+// (or the answer of a search, shown as a channel of its own) and the item shown. The views read it and repaint from its signals; every edit of the window goes
 // through it, which calls the store's functions, saves what changed and announces it. Changes made
 // elsewhere (a dialog, the refresh worker, the sort switch) are announced through it as well. Runs on the
 // window's thread.
@@ -35,14 +38,24 @@ class CatalogueModel : public QObject {
     int currentChannel() const;
     // Makes the channel current and reads its items; false when they could not be read. An index that
     // names no channel leaves none current. Announces the current channel when it changed, and its counts.
+    // Search results shown are left.
     bool showChannel(int index);
+
+    // The search results while they show.
+    const SearchChannel& search() const { return search_; }
+    // Shows the hits of a search in place of the current channel's items.
+    void showSearchResults(std::u16string query, const std::vector<SearchHit>& hits);
+    // Whether a channel's items or search results are shown.
+    bool listShown() const;
+    // The item file holding item k of the list shown: the current channel's, or the hit's own channel's.
+    std::filesystem::path itemFileOf(int item) const;
     // Reads the current channel's items again (after a refresh merged new ones).
     bool reloadCurrentChannel();
     // The item of the current channel shown in the list, and whether it is open in the reader.
     void setShownItem(int item, bool inReader);
     int shownItem() const { return shownItem_; }
 
-    // Marks an item of the current channel read (or toggles its mark) in its item file.
+    // Marks an item of the list shown read (or toggles its mark) in its item file.
     void setItemRead(int item, bool toggle);
 
     // Edits of the window's tree. Each saves what it changed; the selected channel follows its channel.
@@ -86,6 +99,8 @@ class CatalogueModel : public QObject {
     void shownItemChanged();
     // Channels or groups were added, removed, moved or sorted: indexes and positions changed.
     void structureChanged();
+    // Search results were shown or left.
+    void searchChanged();
 
   private:
     std::optional<int> placeChannel(int index, const std::optional<ChannelPlace>& place);
@@ -93,6 +108,7 @@ class CatalogueModel : public QObject {
 
     ChannelCatalogue& catalogue_;
     AppSettings& settings_;
+    SearchChannel search_;
     int shownItem_ = -1;
     bool shownInReader_ = false;
 };

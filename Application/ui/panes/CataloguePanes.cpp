@@ -3,14 +3,20 @@
 #include "CatalogueModel.h"
 #include "ChannelTree.h"
 #include "ItemList.h"
+#include "MessageBox.h"
 #include "PageThrottle.h"
 #include "PanesHost.h"
 #include "ReadMarking.h"
+#include "SearchPage.h"
+#include "SearchRunner.h"
 #include "net/HttpFetcher.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueItems.h"
+#include "store/CatalogueSearch.h"
+#include "store/SearchIndexFile.h"
 #include "store/StorageLocation.h"
 #include "ui/common/Commands.h"
+#include "ui/common/StringTable.h"
 #include "view/HtmlView.h"
 #include "view/ItemFileDescriptions.h"
 #include "view/ItemPages.h"
@@ -21,6 +27,7 @@
 #include "view/RemoteImageCache.h"
 
 #include <QScrollBar>
+#include <tuple>
 
 namespace fv::ui {
 namespace {
@@ -73,7 +80,7 @@ CataloguePanes::CataloguePanes(PanesHost& host)
     list_ = new ItemList(catalogue_, metrics, &window);
     preview_ = new HtmlView(&window, remoteImages_.get());
     preview_->setTextSize(settings_.textSize);
-    marking_ = new ReadMarking(catalogue_, settings_, &window);
+    marking_ = new ReadMarking(catalogue_, settings_, model_->search(), &window);
     marking_->windowVisible = [this] { return host_.paneParent().isVisible(); };
     marking_->manageChannels = [this] { return host_.manageChannels(); };
     marking_->shownItem = [this] { return list_->selection(); };
@@ -111,6 +118,17 @@ CataloguePanes::CataloguePanes(PanesHost& host)
     QObject::connect(list_, &ItemList::menuChosen, list_, [this](int id, int index) { itemMenu(id, index); });
     QObject::connect(preview_, &HtmlView::command, preview_,
                      [this](int id) { host_.post(static_cast<std::uint16_t>(id), 0); });
+
+    searches_ = std::make_unique<SearchRunner>();
+    searches_->answered = [this](const SearchRequest& request, const SearchAnswer& answer) {
+        searchAnswered(request, answer);
+    };
+    QObject::connect(model_.get(), &CatalogueModel::searchChanged, list_, [this] {
+        const SearchChannel& search = model_->search();
+        list_->setEmptyText(search.active() ? NoHitsText(search.query()) : QString());
+    });
+    // A channel deleted or moved: the hits are looked for again, so that none names a channel gone.
+    QObject::connect(model_.get(), &CatalogueModel::structureChanged, list_, [this] { searchAgain(); });
     tree_->rebuild();
 }
 
@@ -147,6 +165,11 @@ void CataloguePanes::showChannel(int channelIndex) {
 }
 
 void CataloguePanes::showChannelNow(int index) {
+    // While search results show, the tree has no channel selected: "the selected channel" is the results.
+    if (index < 0 && model_->search().active()) {
+        presentSearch(list_->selection());
+        return;
+    }
     preview_->clearPage();
     const auto [valid, changes] = model_->read([index](const ChannelCatalogue& catalogue) {
         return std::pair(IsChannelIndex(catalogue, index), index != catalogue.currentChannel);
@@ -179,6 +202,10 @@ void CataloguePanes::showChannelNow(int index) {
 }
 
 void CataloguePanes::sendChannelPage() {
+    if (model_->search().active()) {
+        sendSearchPage();
+        return;
+    }
     bool anyChannel = false;
     bool hasItems = false;
     int channel = -1;
@@ -220,13 +247,11 @@ void CataloguePanes::showItemNow() {
     {
         CatalogueLock lock(catalogue_.structureLock);
         // -1 (no item) is refused before any item is looked at.
-        if (selection < 0 || selection >= static_cast<int>(catalogue_.items.size()) ||
-            catalogue_.currentChannel < 0) {
+        if (selection < 0 || selection >= static_cast<int>(catalogue_.items.size()) || !model_->listShown()) {
             preview_->clearPage();
             return;
         }
-        const auto path =
-            CurrentItemsPath(catalogue_);
+        const auto path = model_->itemFileOf(selection);
         preview_->setImageFolder(path.parent_path());
         const ItemFileDescriptions descriptions(path);
         SendItemPage(page, catalogue_.items[selection],
@@ -272,7 +297,8 @@ void CataloguePanes::channelRefreshed(int channelIndex) {
 }
 
 void CataloguePanes::markAll(bool read) {
-    if (layoutMode() == 2) {
+    // Search results are one channel in either layout: their hits are marked, each in its own channel.
+    if (layoutMode() == 2 || model_->search().active()) {
         bool hasItems = false;
         {
             CatalogueLock lock(catalogue_.structureLock);
@@ -306,8 +332,8 @@ void CataloguePanes::resetItemList() {
         current = catalogue_.currentChannel;
     }
     // Entering layout mode 2 with no channel shown yet (at start): the selected one. Otherwise the first
-    // item of the channel shown, in the preview as in the list.
-    if (current < 0) {
+    // item of the channel (or the search results) shown, in the preview as in the list.
+    if (current < 0 && !model_->search().active()) {
         showChannel(settings_.selectedChannel);
     } else {
         list_->refresh(true, true);
@@ -355,6 +381,15 @@ void CataloguePanes::treeCommand(int id) {
 }
 
 bool CataloguePanes::selectAdjacentChannel(int step) {
+    // From search results the step goes from the channel shown before them.
+    if (model_->search().active()) {
+        const std::optional<std::int32_t> before = model_->read([this](const ChannelCatalogue& catalogue) {
+            const std::optional<std::u16string>& folder = model_->search().shownBefore();
+            return folder ? ChannelIndexOfFolder(catalogue, *folder) : std::nullopt;
+        });
+        if (before)
+            tree_->selectChannel(*before, true);
+    }
     return tree_->selectAdjacentChannel(step);
 }
 
@@ -415,10 +450,9 @@ void CataloguePanes::openInReader(int index, bool navigate) {
     {
         CatalogueLock lock(catalogue_.structureLock);
         anyChannel = ChannelCount(catalogue_) > 0;
-        valid =
-            index >= 0 && index < static_cast<int>(catalogue_.items.size()) && catalogue_.currentChannel >= 0;
+        valid = index >= 0 && index < static_cast<int>(catalogue_.items.size()) && model_->listShown();
         if (valid) {
-            const auto path = CurrentItemsPath(catalogue_);
+            const auto path = model_->itemFileOf(index);
             folder = path.parent_path();
             const ItemFileDescriptions descriptions(path);
             page = BuildReaderPage(catalogue_.items[index],
@@ -491,6 +525,132 @@ void CataloguePanes::itemMenu(int id, int index) {
         }
         OpenLink(QUrl(QString::fromStdU16String(address)));
     }
+}
+
+void CataloguePanes::search(const QString& query) {
+    const QString words = query.trimmed();
+    if (words.isEmpty())
+        return;
+    searches_->run(SearchedChannelsOf(catalogue_), SearchRequest{words.toStdU16String(), std::nullopt, false});
+}
+
+void CataloguePanes::searchAgain() {
+    if (model_->search().active())
+        searches_->run(SearchedChannelsOf(catalogue_), SearchRequest{model_->search().query(), std::nullopt, false});
+}
+
+void CataloguePanes::refreshEnded() {
+    searchAgain();
+}
+
+void CataloguePanes::searchAnswered(const SearchRequest& request, const SearchAnswer& answer) {
+    // Manage Channels shows the tree alone; the answer would only take its selection away.
+    if (host_.manageChannels())
+        return;
+    const std::u16string caption = text(Text::Title).toStdU16String();
+    if (answer.outcome == SearchOutcome::MalformedQuery) {
+        const QString message = text(Text::SearchRefused)
+                                    .arg(QString::fromStdU16String(request.query),
+                                         QString::fromLatin1(kSearchSyntaxHelp.data(),
+                                                             static_cast<qsizetype>(kSearchSyntaxHelp.size())));
+        ShowMessage(message.toStdU16String(), caption, MessageIcon::Warning);
+        host_.post(command::Find);
+        return;
+    }
+    if (answer.outcome == SearchOutcome::NoIndex) {
+        const QString message =
+            text(Text::SearchIndexUnusable).arg(QString::fromStdString(SearchIndexPath().string()));
+        ShowMessage(message.toStdU16String(), caption, MessageIcon::Error);
+        return;
+    }
+    // The same search again (after a refresh) keeps the item selected where it now stands.
+    const bool again = model_->search().active() && model_->search().query() == request.query;
+    std::optional<FeedItem> selected;
+    if (again)
+        selected = model_->read([selection = list_->selection()](const ChannelCatalogue& catalogue) {
+            return selection >= 0 && selection < static_cast<int>(catalogue.items.size())
+                       ? std::optional<FeedItem>(catalogue.items[static_cast<std::size_t>(selection)])
+                       : std::nullopt;
+        });
+    marking_->stopChannelTimer();
+    // The channel left becomes read, as when another channel is shown.
+    if (!model_->search().active() && settings_.markOnSwitch != 0)
+        marking_->markChannel(ReadMarking::kRead);
+    model_->showSearchResults(request.query, answer.hits);
+    const int reselect = selected ? model_->read([&selected](const ChannelCatalogue& catalogue) {
+        return FindItem(catalogue.items, *selected).value_or(0);
+    })
+                                  : 0;
+    presentSearch(reselect);
+    if (!again && layoutMode() == 2)
+        host_.post(command::FocusItemList);
+}
+
+void CataloguePanes::presentSearch(int reselect) {
+    tree_->selectNone();
+    marking_->stopChannelTimer();
+    if (layoutMode() == 1) {
+        preview_->clearPage();
+        sendSearchPage();
+        if (settings_.markReadEnabled != 0)
+            marking_->startChannelTimer();
+        return;
+    }
+    list_->refresh(true, true);
+    if (reselect > 0 && reselect < list_->itemCount()) {
+        list_->setSelectionQuietly(reselect);
+        list_->select(reselect, true, true);
+    }
+    showCurrentItem();
+    model_->setShownItem(list_->selection(), !readerClosed_);
+}
+
+void CataloguePanes::sendSearchPage() {
+    const auto [generation, hasHits, query] = model_->read([this](const ChannelCatalogue& catalogue) {
+        return std::tuple(model_->search().generation(), !catalogue.items.empty(), model_->search().query());
+    });
+    // The hits' pictures are each in its own channel's folder: the page as a whole is of none.
+    preview_->setImageFolder({});
+    if (!hasHits) {
+        SendNoHitsPage(*preview_, query);
+        return;
+    }
+    preview_->showSlicedPage([this, generation, slices = std::make_shared<SearchPageSlices>()](PageSink& sink) {
+        CatalogueLock lock(catalogue_.structureLock);
+        const SearchChannel& search = model_->search();
+        if (search.generation() != generation)
+            return false;
+        return slices->sendSlice(
+            sink, catalogue_.items, [&search](int item) { return search.itemFile(item); }, kChannelPageSliceUnits);
+    });
+}
+
+bool CataloguePanes::leaveSearch() {
+    if (!model_->search().active())
+        return false;
+    searches_->cancel();
+    const std::optional<std::int32_t> before = model_->read([this](const ChannelCatalogue& catalogue) {
+        const std::optional<std::u16string>& folder = model_->search().shownBefore();
+        return folder ? ChannelIndexOfFolder(catalogue, *folder) : std::nullopt;
+    });
+    tree_->selectChannel(before.value_or(settings_.selectedChannel), true);
+    const int index = tree_->selectedChannel();
+    if (index < 0) {
+        // No channel to go back to: an empty list.
+        model_->showChannel(kNoChannel);
+        list_->refresh(true, true);
+        preview_->clearPage();
+        return true;
+    }
+    // At once: the way back is not one of a burst of channels to pace.
+    showChannelNow(index);
+    return true;
+}
+
+std::optional<QString> CataloguePanes::searchTitle() const {
+    if (!model_->search().active())
+        return std::nullopt;
+    return SearchTitle(model_->search().query());
 }
 
 std::unique_ptr<ReadingPanes> CreateReadingPanes(PanesHost& host) {

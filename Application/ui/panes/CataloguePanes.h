@@ -6,6 +6,8 @@
 #include <memory>
 
 namespace fv {
+struct SearchAnswer;
+struct SearchRequest;
 class HtmlView;
 class ReaderWindow;
 class RemoteImageCache;
@@ -20,6 +22,7 @@ class ChannelTree;
 class ItemList;
 class PageThrottle;
 class ReadMarking;
+class SearchRunner;
 
 // The panes that show the catalogue: the channel tree, the custom-drawn item list, the HTML preview and
 // the reader window. It builds the pages (throttled: a burst of requests gives one page at once and one
@@ -57,6 +60,10 @@ class CataloguePanes : public ReadingPanes {
     bool previewHasFocus() const override;
     void openReader(std::optional<int> itemIndex, bool onlyWhenPreviewHidden) override;
     std::optional<ItemPosition> readerPosition() const override;
+    void search(const QString& query) override;
+    bool leaveSearch() override;
+    std::optional<QString> searchTitle() const override;
+    void refreshEnded() override;
 
     ChannelTree& tree() { return *tree_; }
     ItemList& itemList() { return *list_; }
@@ -69,6 +76,12 @@ class CataloguePanes : public ReadingPanes {
     void showChannelNow(int channelIndex);
     void showItemNow();
     void sendChannelPage();
+    void sendSearchPage();
+    void searchAnswered(const SearchRequest& request, const SearchAnswer& answer);
+    // Shows the search results in the arrangement of the layout mode, with the item at reselect selected.
+    void presentSearch(int reselect);
+    // Searches again for the query of the results shown, keeping the item selected.
+    void searchAgain();
     void openInReader(int index, bool navigate);
     int readerFlags(int index) const;
     void itemMenu(int command, int index);
@@ -90,6 +103,8 @@ class CataloguePanes : public ReadingPanes {
     PageThrottle* channelThrottle_; // 207
     ReaderWindow* reader_ = nullptr;
     bool readerClosed_ = true;
+    // Last, so that it goes first: a search under way ends before the panes it answers to.
+    std::unique_ptr<SearchRunner> searches_;
 };
 
 } // namespace fv::ui

@@ -333,6 +333,10 @@ void ChannelTree::selectChannel(int index, bool quiet) {
     selectNode(node, quiet);
 }
 
+void ChannelTree::selectNone() {
+    selectNode(nullptr, true);
+}
+
 void ChannelTree::selectGroup(int position) {
     selectNode(topLevelItem(position), true);
 }

@@ -54,6 +54,8 @@ class ChannelTree : public QTreeWidget {
     int selectedChannel() const;
     // Selects the channel's node (the first channel when it has none); no notification when quiet.
     void selectChannel(int index, bool quiet = false);
+    // No node selected, without a notification (search results show in place of a channel).
+    void selectNone();
     // The previous (step -1) or next channel node, entering groups and wrapping; false with no channel.
     bool selectAdjacentChannel(int step);
 

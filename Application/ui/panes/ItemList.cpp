@@ -177,6 +177,15 @@ void ItemList::setSelectionQuietly(int index) {
     viewport()->update();
 }
 
+void ItemList::setEmptyText(const QString& text) {
+    emptyText_ = text;
+    viewport()->update();
+}
+
+QString ItemList::emptyLine() const {
+    return emptyText_.isEmpty() ? QStringLiteral("No feeds in selected channel") : emptyText_;
+}
+
 void ItemList::announce() {
     if (QAccessible::isActive() && selection_ >= 0) {
         QAccessibleEvent event(this, QAccessible::Focus);
@@ -289,8 +298,8 @@ void ItemList::paintEvent(QPaintEvent*) {
         if (anyChannel) {
             painter.setFont(readFont_);
             painter.setPen(kEmptyText);
-            painter.drawText(QRect(0, 0, width, height), Qt::AlignHCenter | Qt::AlignVCenter,
-                             QStringLiteral("No feeds in selected channel"));
+            painter.drawText(QRect(0, 0, width, height), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap,
+                             emptyLine());
         }
         return;
     }

@@ -66,6 +66,9 @@ class ItemList : public QAbstractScrollArea {
     void select(int index, bool scrollIntoView, bool keepIndex);
     // Makes the row the selection without telling anyone (the same item after a reload).
     void setSelectionQuietly(int index);
+    // The line shown when there is no item; an empty text stands for "No feeds in selected channel".
+    void setEmptyText(const QString& text);
+    QString emptyLine() const;
 
     // The row under a point of the viewport, or -1.
     int hitTest(QPoint point) const;
@@ -106,6 +109,7 @@ class ItemList : public QAbstractScrollArea {
     QFont unreadFont_;
     QFont dateFont_;
     int rowHeight_;
+    QString emptyText_;
     int selection_ = 0;
     int scrollOffset_ = 0;
     int scrollRange_ = 0;

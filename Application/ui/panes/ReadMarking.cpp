@@ -1,5 +1,6 @@
 #include "ReadMarking.h"
 
+#include "SearchChannel.h"
 #include "store/AppSettings.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueItems.h"
@@ -11,8 +12,9 @@
 
 namespace fv::ui {
 
-ReadMarking::ReadMarking(ChannelCatalogue& catalogue, AppSettings& settings, QObject* parent)
-    : QObject(parent), catalogue_(catalogue), settings_(settings) {
+ReadMarking::ReadMarking(ChannelCatalogue& catalogue, AppSettings& settings, const SearchChannel& search,
+                         QObject* parent)
+    : QObject(parent), catalogue_(catalogue), settings_(settings), search_(search) {
     windowVisible = [] { return true; };
     manageChannels = [] { return false; };
     shownItem = [] { return -1; };
@@ -39,8 +41,7 @@ bool ReadMarking::mayAct(QTimer& timer) {
     if (!windowVisible())
         return false;
     CatalogueLock lock(catalogue_.structureLock);
-    if (manageChannels() || catalogue_.currentChannel < 0 ||
-        catalogue_.currentChannel >= ChannelCount(catalogue_)) {
+    if (manageChannels() || (!search_.active() && !IsChannelIndex(catalogue_, catalogue_.currentChannel))) {
         timer.stop();
         return false;
     }
@@ -50,6 +51,14 @@ bool ReadMarking::mayAct(QTimer& timer) {
 void ReadMarking::markChannel(int request) {
     if (!mayAct(channelTimer_))
         return;
+    if (search_.active()) {
+        const std::vector<std::int32_t> changed = search_.markAll(catalogue_, request != kUnread);
+        channelTimer_.stop();
+        itemsChanged();
+        for (const std::int32_t channel : changed)
+            channelStateChanged(channel);
+        return;
+    }
     int channel = -1;
     bool changed = false;
     {
@@ -76,6 +85,14 @@ void ReadMarking::markChannel(int request) {
 void ReadMarking::markShownItem() {
     if (!mayAct(itemTimer_))
         return;
+    if (search_.active()) {
+        const std::optional<std::int32_t> changed = search_.markItem(catalogue_, shownItem(), false);
+        itemTimer_.stop();
+        itemsChanged();
+        if (changed)
+            channelStateChanged(*changed);
+        return;
+    }
     int channel = -1;
     bool changed = false;
     {

@@ -11,10 +11,13 @@ struct ChannelCatalogue;
 
 namespace fv::ui {
 
+class SearchChannel;
+
 // When shown items become read. In layout mode 2 the item shown in the preview becomes read once it has
 // stayed for the "Mark as read after" delay (the item timer); in layout mode 1 the whole channel does (the
 // channel timer). Both timers wait while the window is hidden and act once. Every change of a read mark
-// reaches the channel's items_info.dt at once.
+// reaches the channel's items_info.dt at once. Search results shown as a channel are marked the same way,
+// each hit in its own channel's item file.
 class ReadMarking : public QObject {
     Q_OBJECT
   public:
@@ -22,7 +25,8 @@ class ReadMarking : public QObject {
     static constexpr int kRead = 0;
     static constexpr int kUnread = 101;
 
-    ReadMarking(ChannelCatalogue& catalogue, AppSettings& settings, QObject* parent = nullptr);
+    ReadMarking(ChannelCatalogue& catalogue, AppSettings& settings, const SearchChannel& search,
+                QObject* parent = nullptr);
 
     // Whether marking may act now: the window is visible, and not in Manage Channels.
     std::function<bool()> windowVisible;
@@ -41,8 +45,9 @@ class ReadMarking : public QObject {
     bool channelTimerActive() const { return channelTimer_.isActive(); }
     bool itemTimerActive() const { return itemTimer_.isActive(); }
 
-    // Marks every item of the current channel read (kRead) or unread (kUnread); a read request for a
-    // channel already all read changes nothing. Ends the channel timer.
+    // Marks every item of the current channel (or every hit of the search results shown) read (kRead) or
+    // unread (kUnread); a read request for a channel already all read changes nothing. Ends the channel
+    // timer.
     void markChannel(int request);
     // Marks the shown item read. Ends the item timer.
     void markShownItem();
@@ -55,6 +60,7 @@ class ReadMarking : public QObject {
 
     ChannelCatalogue& catalogue_;
     AppSettings& settings_;
+    const SearchChannel& search_;
     QTimer channelTimer_; // 201
     QTimer itemTimer_;    // 202
 };

@@ -79,6 +79,17 @@ class ReadingPanes {
     virtual void openReader(std::optional<int> itemIndex, bool onlyWhenPreviewHidden) = 0;
     // While the reader window is open, the position the header shows instead of the drop-down arrow.
     virtual std::optional<ItemPosition> readerPosition() const = 0;
+
+    // Searches every channel's items, off the window's thread, and shows the answer as a channel of its
+    // own; a query that is no valid search is told, and the search field opened again.
+    virtual void search(const QString& query) = 0;
+    // Leaves the search results for the channel shown before them; false when none show.
+    virtual bool leaveSearch() = 0;
+    // "Search: QUERY" while search results show, for the header.
+    virtual std::optional<QString> searchTitle() const = 0;
+    // A refresh ended: the items of the search results shown may have changed, so they are looked for
+    // again.
+    virtual void refreshEnded() = 0;
 };
 
 // The panes of this build, made by the main window after its catalogue is loaded. They take what they

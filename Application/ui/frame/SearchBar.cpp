@@ -1,0 +1,84 @@
+#include "SearchBar.h"
+
+#include "dialogs/EditFieldMenu.h"
+#include "ui/common/StringTable.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace fv::ui {
+
+SearchBar::SearchBar(const DisplayMetrics& metrics, QWidget* window) : QWidget(window), metrics_(metrics) {
+    setAccessibleName(QStringLiteral("Search"));
+    setAutoFillBackground(true);
+    field_ = new QLineEdit(this);
+    field_->setAccessibleName(text(Text::SearchFieldName));
+    field_->setPlaceholderText(QStringLiteral("Words, \"phrases\", prefix*"));
+    field_->setMaxLength(1023);
+    EditFieldMenu::attach(field_);
+    find_ = new QToolButton(this);
+    find_->setText(text(Text::SearchFieldName));
+    find_->setAccessibleName(text(Text::SearchFieldName));
+    close_ = new QToolButton(this);
+    close_->setText(QStringLiteral("\u00D7"));
+    close_->setAccessibleName(text(Text::SearchFieldClose));
+    close_->setToolTip(text(Text::SearchFieldClose));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(Scale(metrics, 2), Scale(metrics, 1), Scale(metrics, 2), Scale(metrics, 1));
+    row->setSpacing(Scale(metrics, 2));
+    row->addWidget(field_, 1);
+    row->addWidget(find_);
+    row->addWidget(close_);
+    connect(field_, &QLineEdit::returnPressed, this, &SearchBar::submit);
+    connect(find_, &QToolButton::clicked, this, &SearchBar::submit);
+    connect(close_, &QToolButton::clicked, this, &SearchBar::dismiss);
+    window->installEventFilter(this);
+    hide();
+}
+
+void SearchBar::open() {
+    if (!isVisible()) {
+        QWidget* focus = QApplication::focusWidget();
+        focusBefore_ = focus != nullptr && isAncestorOf(focus) ? nullptr : focus;
+    }
+    place();
+    show();
+    raise();
+    field_->setFocus(Qt::ShortcutFocusReason);
+    field_->selectAll();
+}
+
+void SearchBar::dismiss() {
+    if (!isVisible())
+        return;
+    hide();
+    if (focusBefore_ != nullptr && focusBefore_->isVisible())
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    else
+        parentWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+void SearchBar::submit() {
+    const QString query = field_->text().trimmed();
+    if (query.isEmpty())
+        return;
+    dismiss();
+    emit submitted(query);
+}
+
+void SearchBar::place() {
+    // As high as the channel header, or as the field needs where the face draws taller.
+    const int height = std::max(Scale(metrics_, 24), sizeHint().height());
+    setGeometry(0, 0, parentWidget()->width(), height);
+}
+
+bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace fv::ui
