@@ -53,13 +53,14 @@ std::string Record(std::mt19937& random, int channel, int item) {
 
     std::string record = {static_cast<char>(kRecordStart), static_cast<char>(kReadFlagTag),
                           static_cast<char>(item % 3 == 0), static_cast<char>(kKeepFlagTag), 0};
-    fv::WriteItemField(record,
-                       fv::utf8Decode("Item " + std::to_string(item) + " of channel " +
-                                      std::to_string(channel) + ": " + Sentence(random, 5)),
-                       kTitleTag);
-    fv::WriteItemField(record, fv::utf8Decode("http://example.com/" + number), kLinkTag);
-    fv::WriteItemField(record, fv::utf8Decode(date), kDateTag);
-    fv::WriteItemField(record, fv::utf8Decode(description), kDescriptionTag);
+    const auto field = [&record](const std::string& text, std::uint8_t tag) {
+        fv::WriteItemField(record, std::u16string_view(fv::utf8Decode(text)), tag);
+    };
+    field("Item " + std::to_string(item) + " of channel " + std::to_string(channel) + ": " + Sentence(random, 5),
+          kTitleTag);
+    field("http://example.com/" + number, kLinkTag);
+    field(date, kDateTag);
+    field(description, kDescriptionTag);
     record.push_back(static_cast<char>(kRecordEnd));
     return record;
 }

@@ -8,8 +8,11 @@
 # each channel on a host of its own, as far sites do: a fresh catalogue, then a second refresh with
 # nothing changed, by `feedVoltaCli refresh` and by `newsboat -x reload` with reload-threads 1 and 8,
 # median of 3. Ends with one table of every case side by side: medians with their range and the load
-# average of the machine while they were taken. Run by hand; it takes a few minutes.
-#   bench/run_refresh_bench.sh [--runs N] [--channels N] [--items N] [--latency-only]
+# average of the machine while they were taken. With --with-index, the case without pictures is also run
+# on catalogues whose search index exists (made by a search before the refresh, as after a user's first
+# search), taking turns with the others, and what keeping the index in step adds is printed. Run by hand;
+# it takes a few minutes.
+#   bench/run_refresh_bench.sh [--runs N] [--channels N] [--items N] [--latency-only] [--with-index]
 # FEEDVOLTA_BUILD_DIR chooses the build folder (build/ by default; a Release build is made there).
 # FEEDVOLTA_BASELINE_CLI names another feedVoltaCli (an older build) that runs in turn with ours on the
 # same catalogues, so that before and after are measured in the same conditions; its figures get a column
@@ -24,12 +27,15 @@ channels=200
 items=100
 latency_runs=3
 latency_only=0
+with_index=0
 source bench/count-options.sh
 source scripts/lib/local-processes.sh
 count_options=()
 for argument in "$@"; do
     if [[ "$argument" == --latency-only ]]; then
         latency_only=1
+    elif [[ "$argument" == --with-index ]]; then
+        with_index=1
     else
         count_options+=("$argument")
     fi
@@ -134,7 +140,8 @@ check() {
     fi
 }
 
-# Our programs: this build, and the baseline when one is given. program_path NAME: its feedVoltaCli.
+# Our programs: this build, and the baseline when one is given; "indexed" is this build on a catalogue
+# with a search index. program_path NAME: its feedVoltaCli.
 ours=(ours)
 [[ -n "$baseline" ]] && ours+=(before)
 program_path() { if [[ "$1" == before ]]; then echo "$baseline"; else echo "$cli"; fi; }
@@ -148,6 +155,10 @@ run_ours() {
     rm -rf "$root"
     "$cli" import "$work/site/$feeds.opml" --root "$root" >/dev/null
     "$cli" set load_images "$load_images" --root "$root" >/dev/null
+    if [[ "$program" == indexed ]]; then
+        "$cli" search anything --root "$root" >/dev/null
+        check "search index made" 1 "$(find "$root" -name search.db | wc -l)"
+    fi
     measure "$work/figures-$program-$feeds" "$program_cli" refresh --root "$root"
     local folders="$root/Program Files/Lumvaleworks/feedVolta/Channels"
     check "channels refreshed" "$channels" "$(find "$folders" -name items_info.dt | wc -l)"
@@ -188,6 +199,7 @@ for phase in "${phases[@]}"; do
         for program in "${ours[@]}"; do
             run_ours "$program" "$feeds" "$load_images"
         done
+        ((with_index && !load_images)) && run_ours indexed "$feeds" "$load_images"
         run_newsboat "$feeds"
     done
 done
@@ -321,6 +333,14 @@ for case in fresh again; do
         "newsboat, $threads thread$([[ $threads == 8 ]] && echo s)" \
         "$([[ $case == fresh ]] && echo 'at least 5x' || echo 'at least 10x')"
 done
+if ((with_index && !latency_only)); then
+    without="$(seconds "$work/figures-ours-feeds")"
+    with="$(seconds "$work/figures-indexed-feeds")"
+    printf '%-40s | %6.2f s (%s) load %-9s | without the index %.2f s: %+.1f%% (aim: under +10%%)\n' \
+        "nginx, fresh, search index present" "$with" "$(range "$work/figures-indexed-feeds" 1 1000)" \
+        "$(load_range "$work/figures-indexed-feeds")" "$without" \
+        "$(awk -v a="$with" -v b="$without" 'BEGIN { print (a / b - 1) * 100 }')"
+fi
 echo
 echo "Every newsboat at 100 ms latency (fresh, again): 1 thread $(seconds "$work/latency-newsboat-1-fresh") s," \
     "$(seconds "$work/latency-newsboat-1-again") s; 8 threads $(seconds "$work/latency-newsboat-8-fresh") s," \

@@ -8,6 +8,7 @@
 #include "dialogs/ScreenMessageBox.h"
 #include "process/InstalledPrograms.h"
 #include "store/Catalogue.h"
+#include "store/SearchIndex.h"
 #include "ui/common/Commands.h"
 #include "ui/common/DisplayProfile.h"
 #include "ui/common/SharedFont.h"
@@ -148,6 +149,9 @@ int main(int argc, char* argv[]) {
         return Refuse(QStringLiteral("cannot listen for other starts: %1").arg(instance->error()), visible);
 
     fv::desktop::DesktopNotifier notifier;
+    // The search index follows the refreshes' merges for as long as the window lives, so that no refresh
+    // waits for it; it has followed them all before the device root is let go.
+    std::optional<fv::SearchIndexFollower> indexFollower(std::in_place);
     std::optional<MainWindow> window(std::in_place, profile);
     window->setDesktopNotifier(&notifier);
     // Choosing the notification of new items opens the window as a start without a word does.
@@ -189,6 +193,7 @@ int main(int argc, char* argv[]) {
     const int exitCode = QApplication::exec();
 
     window.reset();
+    indexFollower.reset();
     instance.reset();
     lock.Release();
     if (keepPromise)

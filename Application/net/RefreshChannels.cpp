@@ -15,6 +15,7 @@
 #include "store/CatalogueStorage.h"
 #include "store/ItemFileFormat.h"
 #include "store/ItemMerge.h"
+#include "store/SearchIndex.h"
 #include "store/StorageLocation.h"
 #include "text/CodePages.h"
 
@@ -489,7 +490,8 @@ RefreshResult refreshChannels(ChannelCatalogue& catalogue, RefreshReceiver& rece
     RefreshResult result = RefreshResult::Success;
     {
         // The pool goes first: it stops what is still downloading ahead, whose files the prefetch then
-        // removes.
+        // removes. The search index has followed every merge when its follower goes, last.
+        SearchIndexFollower indexFollower;
         SiteIcons icons;
         ChannelPrefetch prefetch;
         const auto width = static_cast<int>(std::clamp<std::int64_t>(limits.simultaneousDownloads, 1, 64));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,25 @@ inline constexpr std::string_view kSearchSyntaxHelp =
 
 // items_info.dt was replaced (a merge, a compaction): the channel's entries follow it.
 void IndexChannelItems(const std::filesystem::path& itemsInfo);
+
+// While an object of this class lives (the window, or a refresh run of a program without one), the changes
+// of item files that this process makes are followed by a thread of the index of its own, with one
+// connection and one transaction for the channels waiting at a time, so that the merges do not wait for the
+// index. When the object goes, every change handed over has been followed, or the index was left out of
+// step. Where there is no index, nothing is made: the first search makes it. While one follower lives,
+// another made in the same process takes nothing over.
+class SearchIndexFollower {
+  public:
+    SearchIndexFollower();
+    ~SearchIndexFollower();
+    SearchIndexFollower(const SearchIndexFollower&) = delete;
+    SearchIndexFollower& operator=(const SearchIndexFollower&) = delete;
+
+    struct Queue;
+
+  private:
+    std::unique_ptr<Queue> queue_;
+};
 
 // The channel's folder was deleted.
 void ForgetIndexedChannel(std::u16string_view folderName);

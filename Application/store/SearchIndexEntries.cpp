@@ -178,13 +178,29 @@ int RunWithTexts(const SqliteFile& index, const char* sql, std::initializer_list
 }
 
 int ReindexChannel(SqliteFile& index, const std::string& folder, const std::filesystem::path& itemsInfo) {
-    const ChannelFilesLock lock(itemsInfo.parent_path());
-    const std::string stamp = ItemFileStamp(itemsInfo);
-    FeedItemList list;
-    LoadItemList(list, itemsInfo);
-    FileHandle file = OpenFile(itemsInfo, "rb");
-    const std::vector<IndexedItem> items = ReadItems(list, file.get());
-    return InTransaction(index, [&] { return WriteEntries(index, folder, stamp, items); });
+    return ReindexChannels(index, {{folder, itemsInfo}});
+}
+
+int ReindexChannels(SqliteFile& index, const std::vector<IndexedChannel>& channels) {
+    return InTransaction(index, [&] {
+        for (const auto& [folder, itemsInfo] : channels) {
+            std::string stamp;
+            FeedItemList list;
+            std::vector<IndexedItem> items;
+            {
+                // Read under the channel's lock; the index is written with the lock let go, so that a merge
+                // of the channel does not wait for it.
+                const ChannelFilesLock lock(itemsInfo.parent_path());
+                stamp = ItemFileStamp(itemsInfo);
+                LoadItemList(list, itemsInfo);
+                FileHandle file = OpenFile(itemsInfo, "rb");
+                items = ReadItems(list, file.get());
+            }
+            if (const int rc = WriteEntries(index, folder, stamp, items); rc != SQLITE_OK)
+                return rc;
+        }
+        return SQLITE_OK;
+    });
 }
 
 int ForgetChannel(SqliteFile& index, const std::string& folder) {

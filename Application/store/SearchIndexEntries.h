@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fv {
 
@@ -11,6 +13,13 @@ namespace fv {
 // transaction: items still there keep their words and take their new place, new items are added, items
 // gone are dropped, and the channel's stamp becomes the file's. Gives an SQLite result code.
 int ReindexChannel(SqliteFile& index, const std::string& folder, const std::filesystem::path& itemsInfo);
+
+// A channel's folder name in the index and its item file.
+using IndexedChannel = std::pair<std::string, std::filesystem::path>;
+
+// The same for several channels in one transaction, each item file read under its own channel's lock in
+// turn: one commit and one new segment of the word index for the lot.
+int ReindexChannels(SqliteFile& index, const std::vector<IndexedChannel>& channels);
 
 // Drops every entry of folder. Gives an SQLite result code.
 int ForgetChannel(SqliteFile& index, const std::string& folder);

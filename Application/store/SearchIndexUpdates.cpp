@@ -3,6 +3,7 @@
 #include "SearchIndex.h"
 #include "SearchIndexEntries.h"
 #include "SearchIndexFile.h"
+#include "SearchIndexFollowing.h"
 #include "text/CodePages.h"
 
 #include <sqlite3.h>
@@ -11,8 +12,10 @@ namespace fv {
 
 void IndexChannelItems(const std::filesystem::path& itemsInfo) {
     const std::string folder = IndexedFolderName(itemsInfo);
+    if (folder.empty() || HandToFollower(folder, itemsInfo))
+        return;
     SqliteFile index;
-    if (folder.empty() || !OpenSearchIndex(index, true))
+    if (!OpenSearchIndex(index, true))
         return;
     if (IsDamagedFileResult(ReindexChannel(index, folder, itemsInfo)))
         DiscardSearchIndex();

@@ -41,15 +41,17 @@ int CatchUp(SqliteFile& index, const std::vector<SearchedChannel>& channels) {
             return rc;
     }
     std::set<std::string> listed;
+    std::vector<IndexedChannel> stale;
     for (const SearchedChannel& channel : channels) {
-        const std::string folder = utf8Encode(channel.folderName);
+        std::string folder = utf8Encode(channel.folderName);
         listed.insert(folder);
         const auto found = indexed.find(folder);
-        if (found != indexed.end() && found->second == ItemFileStamp(channel.itemsInfo))
-            continue;
-        if (const int rc = ReindexChannel(index, folder, channel.itemsInfo); rc != SQLITE_OK)
-            return rc;
+        if (found == indexed.end() || found->second != ItemFileStamp(channel.itemsInfo))
+            stale.emplace_back(std::move(folder), channel.itemsInfo);
     }
+    if (!stale.empty())
+        if (const int rc = ReindexChannels(index, stale); rc != SQLITE_OK)
+            return rc;
     for (const auto& [folder, stamp] : indexed)
         if (!listed.contains(folder))
             if (const int rc = ForgetChannel(index, folder); rc != SQLITE_OK)

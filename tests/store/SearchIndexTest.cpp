@@ -182,6 +182,34 @@ TEST_F(SearchIndexTest, FollowsTheMergeOfEveryRefreshMode) {
     }
 }
 
+TEST_F(SearchIndexTest, ARunsFollowerHasFollowedEveryMergeWhenItGoes) {
+    std::vector<std::u16string> folders;
+    for (int channel = 0; channel < 3; ++channel)
+        folders.push_back(addChannelWith({DatedItem(u"old", 1)}));
+    {
+        const fv::SearchIndexFollower withoutIndex;
+        for (const std::u16string& folder : folders) {
+            WriteItemFile(itemsInfo(folder).parent_path() / "new_items.dt", 1, {DatedItem(u"early", 2)});
+            ASSERT_FALSE(fv::MergeNewItems(itemsInfo(folder), fv::RefreshMode::ClearRead, false));
+        }
+    }
+    EXPECT_FALSE(fs::exists(fv::SearchIndexPath())); // made by the first search, not by a run
+
+    ASSERT_EQ(titles(u"news").size(), 6u);
+    {
+        const fv::SearchIndexFollower follower;
+        for (const std::u16string& folder : folders) {
+            WriteItemFile(itemsInfo(folder).parent_path() / "new_items.dt", 1, {DatedItem(u"fresh", 3)});
+            ASSERT_FALSE(fv::MergeNewItems(itemsInfo(folder), fv::RefreshMode::ClearRead, false));
+            fv::SetItemReadFlag(itemsInfo(folder), 5, 1); // a read mark while the merge may wait its turn
+        }
+    }
+    for (const std::u16string& folder : folders)
+        EXPECT_TRUE(indexedInStep(folder)) << fv::utf8Encode(folder);
+    EXPECT_EQ(titles(u"fresh"), (Titles{u"fresh", u"fresh", u"fresh"}));
+    EXPECT_EQ(titles(u"fresh", true), Titles{});
+}
+
 TEST_F(SearchIndexTest, FollowsCompactionAndReadMarks) {
     const std::u16string folder =
         addChannelWith({DatedItem(u"one", 3), DatedItem(u"two", 2), DatedItem(u"three", 1, 1)});
