@@ -78,10 +78,21 @@ int AddDeadRows(SqliteFile& index, std::int64_t count) {
 
 int WriteEntries(SqliteFile& index, const std::string& folder, const std::string& stamp,
                  const std::vector<IndexedItem>& items) {
+    std::int64_t channel = 0;
+    {
+        // The channel's row takes its new stamp first: the whole is one transaction.
+        SqliteStatement stamped(index, "INSERT INTO channels(folder, stamp) VALUES(?, ?) "
+                                       "ON CONFLICT(folder) DO UPDATE SET stamp = excluded.stamp RETURNING id");
+        stamped.BindText(1, folder);
+        stamped.BindText(2, stamp);
+        if (const int rc = stamped.Step(); rc != SQLITE_ROW)
+            return rc;
+        channel = stamped.ColumnInt(0);
+    }
     std::unordered_multimap<std::int64_t, std::int64_t> known; // identity -> row
     {
-        SqliteStatement rows(index, "SELECT identity, id FROM items WHERE folder = ?");
-        rows.BindText(1, folder);
+        SqliteStatement rows(index, "SELECT identity, id FROM items WHERE channel = ?");
+        rows.BindInt(1, channel);
         int rc;
         while ((rc = rows.Step()) == SQLITE_ROW)
             known.emplace(rows.ColumnInt(0), rows.ColumnInt(1));
@@ -91,7 +102,7 @@ int WriteEntries(SqliteFile& index, const std::string& folder, const std::string
     SqliteStatement moved(
         index, "UPDATE items SET offset = ?, descoffset = ?, position = ?, unread = ? WHERE id = ?");
     SqliteStatement added(
-        index, "INSERT INTO items(folder, identity, offset, descoffset, position, unread, sortdate, "
+        index, "INSERT INTO items(channel, identity, offset, descoffset, position, unread, sortdate, "
                "title, link, date) VALUES(?, ?, ?, ?, ?, ?, ?, NULLIF(?, ''), NULLIF(?, ''), "
                "NULLIF(?, '')) RETURNING id");
     SqliteStatement words(index, "INSERT INTO words(rowid, title, body) VALUES(?, ?, ?)");
@@ -113,7 +124,7 @@ int WriteEntries(SqliteFile& index, const std::string& folder, const std::string
                 return rc;
             moved.Reset();
         } else {
-            added.BindText(1, folder);
+            added.BindInt(1, channel);
             added.BindInt(2, entry.identity);
             added.BindInt(3, item.recordOffset);
             added.BindInt(4, item.descriptionOffset);
@@ -145,10 +156,7 @@ int WriteEntries(SqliteFile& index, const std::string& folder, const std::string
             return rc;
         gone.Reset();
     }
-    if (const int rc = AddDeadRows(index, static_cast<std::int64_t>(known.size())); rc != SQLITE_DONE)
-        return rc;
-    const int rc =
-        RunWithTexts(index, "INSERT OR REPLACE INTO channels(folder, stamp) VALUES(?, ?)", {folder, stamp});
+    const int rc = AddDeadRows(index, static_cast<std::int64_t>(known.size()));
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
@@ -205,14 +213,16 @@ int ReindexChannels(SqliteFile& index, const std::vector<IndexedChannel>& channe
 
 int ForgetChannel(SqliteFile& index, const std::string& folder) {
     return InTransaction(index, [&] {
-        SqliteStatement count(index, "SELECT count(*) FROM items WHERE folder = ?");
+        SqliteStatement count(index, "SELECT count(*) FROM items "
+                                     "WHERE channel = (SELECT id FROM channels WHERE folder = ?)");
         count.BindText(1, folder);
         if (const int rc = count.Step(); rc != SQLITE_ROW)
             return rc;
         if (const int rc = AddDeadRows(index, count.ColumnInt(0)); rc != SQLITE_DONE)
             return rc;
         for (const char* sql :
-             {"DELETE FROM items WHERE folder = ?", "DELETE FROM channels WHERE folder = ?"})
+             {"DELETE FROM items WHERE channel = (SELECT id FROM channels WHERE folder = ?)",
+              "DELETE FROM channels WHERE folder = ?"})
             if (const int rc = RunWithTexts(index, sql, {folder}); rc != SQLITE_DONE)
                 return rc;
         return SQLITE_OK;

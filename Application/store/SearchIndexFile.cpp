@@ -8,30 +8,44 @@
 namespace fv {
 namespace {
 
-constexpr std::int64_t kIndexVersion = 1;
+// The layout of the tables below; an index of another layout is made anew.
+constexpr std::int64_t kIndexLayout = 2;
 
-// items holds what a hit shows and where its record stands; words is the full-text index over the items'
-// titles and description texts, without a copy of the texts (contentless), so that the index stays small.
-// A contentless table cannot drop a row without its text, so the rows of items that left stay in words
-// unreferenced (counted in state "dead") until the index is made anew; AUTOINCREMENT keeps their ids from
-// being given to new items.
+// channels holds each channel's stamp; items holds what a hit shows and where its record stands; words is
+// the full-text index over the items' titles and description texts, without a copy of the texts
+// (contentless), so that the index stays small. A contentless table cannot drop a row without its text, so
+// the rows of items that left stay in words unreferenced (counted in state "dead") until the index is made
+// anew; AUTOINCREMENT keeps their ids from being given to new items.
 constexpr const char* kSchema = R"(
-CREATE TABLE channels(folder TEXT PRIMARY KEY, stamp TEXT NOT NULL) WITHOUT ROWID;
-CREATE TABLE items(id INTEGER PRIMARY KEY AUTOINCREMENT, folder TEXT NOT NULL, identity INTEGER NOT NULL,
+CREATE TABLE channels(id INTEGER PRIMARY KEY, folder TEXT NOT NULL UNIQUE, stamp TEXT NOT NULL);
+CREATE TABLE items(id INTEGER PRIMARY KEY AUTOINCREMENT, channel INTEGER NOT NULL, identity INTEGER NOT NULL,
                    offset INTEGER NOT NULL, descoffset INTEGER NOT NULL, position INTEGER NOT NULL,
                    unread INTEGER NOT NULL,
                    sortdate INTEGER NOT NULL, title TEXT, link TEXT, date TEXT);
-CREATE INDEX items_by_folder ON items(folder, offset);
+CREATE INDEX items_by_channel ON items(channel, offset);
 CREATE VIRTUAL TABLE words USING fts5(title, body, content='', columnsize=0,
                                       tokenize='unicode61 remove_diacritics 2');
 CREATE TABLE state(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
 INSERT INTO state VALUES('dead', 0);
+INSERT INTO state VALUES('layout', 2);
 )";
 
 bool OpenedWhole(SqliteFile& index) {
-    std::int64_t version = 0;
-    if (index.ReadUserVersion(version) != SQLITE_OK || version != kIndexVersion)
-        return false;
+    {
+        SqliteStatement layout(index, "SELECT value FROM state WHERE name = 'layout'");
+        if (layout.prepared() != SQLITE_OK || layout.Step() != SQLITE_ROW || layout.ColumnInt(0) != kIndexLayout)
+            return false;
+    }
+    // The pages that merging the word index's segments leaves free are given back after each catch-up
+    // (incremental vacuum). The setting takes hold only through a VACUUM, done here once, while the new file
+    // is still empty; one that fails (another process opens the file too) is done at a later opening.
+    bool vacuumed = true;
+    {
+        SqliteStatement setting(index, "PRAGMA auto_vacuum");
+        vacuumed = setting.prepared() != SQLITE_OK || setting.Step() != SQLITE_ROW || setting.ColumnInt(0) != 0;
+    }
+    if (!vacuumed)
+        index.Execute("PRAGMA auto_vacuum=INCREMENTAL; VACUUM");
     // The index is a cache of the item files and is never synchronised to the disk: a change of the item
     // files pays no wait for it. A crash of the system may lose its last changes, which the stamps then
     // show as out of step, or damage it, which makes it anew.

@@ -56,8 +56,10 @@ void InPlaceItemChange::follow(std::optional<std::uint32_t> recordOffset, bool r
     int rc = restamp.Step();
     if (rc == SQLITE_DONE && index.ChangedRows() == 1) {
         SqliteStatement marks(index, recordOffset
-                                         ? "UPDATE items SET unread = ? WHERE folder = ? AND offset = ?"
-                                         : "UPDATE items SET unread = ? WHERE folder = ?");
+                                         ? "UPDATE items SET unread = ?1 WHERE channel = (SELECT id FROM "
+                                           "channels WHERE folder = ?2) AND offset = ?3"
+                                         : "UPDATE items SET unread = ?1 WHERE channel = (SELECT id FROM "
+                                           "channels WHERE folder = ?2)");
         marks.BindInt(1, read ? 0 : 1);
         marks.BindText(2, folderName_);
         if (recordOffset)

@@ -49,9 +49,13 @@ int CatchUp(SqliteFile& index, const std::vector<SearchedChannel>& channels) {
         if (found == indexed.end() || found->second != ItemFileStamp(channel.itemsInfo))
             stale.emplace_back(std::move(folder), channel.itemsInfo);
     }
-    if (!stale.empty())
+    if (!stale.empty()) {
         if (const int rc = ReindexChannels(index, stale); rc != SQLITE_OK)
             return rc;
+        // The pages that merging the word index's segments left free go back to the file system.
+        if (const int rc = index.Execute("PRAGMA incremental_vacuum"); rc != SQLITE_OK)
+            return rc;
+    }
     for (const auto& [folder, stamp] : indexed)
         if (!listed.contains(folder))
             if (const int rc = ForgetChannel(index, folder); rc != SQLITE_OK)
@@ -67,11 +71,11 @@ std::optional<std::u16string> OptionalText(const SqliteStatement& row, int colum
 
 int Ask(SqliteFile& index, const SearchRequest& request, std::vector<SearchHit>& hits) {
     SqliteStatement query(
-        index, "SELECT items.folder, items.offset, items.unread, items.title, items.link, items.date, "
+        index, "SELECT channels.folder, items.offset, items.unread, items.title, items.link, items.date, "
                "items.descoffset "
-               "FROM words JOIN items ON items.id = words.rowid WHERE words MATCH ?1 "
-               "AND (?2 = '' OR items.folder = ?2) AND (?3 = 0 OR items.unread = 1) "
-               "ORDER BY items.sortdate DESC, items.position, items.folder");
+               "FROM words JOIN items ON items.id = words.rowid JOIN channels ON channels.id = items.channel "
+               "WHERE words MATCH ?1 AND (?2 = '' OR channels.folder = ?2) AND (?3 = 0 OR items.unread = 1) "
+               "ORDER BY items.sortdate DESC, items.position, channels.folder");
     if (query.prepared() != SQLITE_OK)
         return query.prepared();
     query.BindText(1, utf8Encode(request.query));

@@ -90,7 +90,8 @@ class SearchIndexTest : public CatalogueFixture {
         fv::SqliteFile index;
         if (!fv::OpenSearchIndex(index, true))
             return -1;
-        fv::SqliteStatement rows(index, "SELECT count(*) FROM items WHERE folder = ?");
+        fv::SqliteStatement rows(
+            index, "SELECT count(*) FROM items JOIN channels ON channels.id = items.channel WHERE folder = ?");
         rows.BindText(1, fv::utf8Encode(folder));
         rows.Step();
         return rows.ColumnInt(0);
@@ -268,6 +269,14 @@ TEST_F(SearchIndexTest, RebuildsAMissingDamagedOrStaleIndexFromTheItemFiles) {
     EXPECT_EQ(titles(u"rewritten"), Titles{u"rewritten"});
 
     fv::DiscardSearchIndex();
+    EXPECT_EQ(titles(u"rewritten"), Titles{u"rewritten"});
+
+    {
+        // An index of another layout, as an older program made it.
+        fv::SqliteFile index;
+        ASSERT_TRUE(fv::OpenSearchIndex(index, true));
+        ASSERT_EQ(index.Execute("DELETE FROM state WHERE name = 'layout'; DROP TABLE items"), 0);
+    }
     EXPECT_EQ(titles(u"rewritten"), Titles{u"rewritten"});
 }
 
