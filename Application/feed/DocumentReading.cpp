@@ -3,7 +3,7 @@
 #include "DocumentRoot.h"
 #include "Markup.h"
 #include "store/ItemFileFormat.h"
-#include "store/ItemFiles.h"
+#include "store/KnownItemFile.h"
 #include "text/Entities.h"
 #include "text/HtmlEntities.h"
 
@@ -40,8 +40,7 @@ bool DocumentReading::beginItems() {
         reading_.writeError = newItems_.error();
         return false;
     }
-    LoadItemList(knownItems_, channelFolder_ / itemfile::kItemsInfoName);
-    knownIndex_.emplace(knownItems_);
+    knownIndex_.emplace(IndexItemFile(channelFolder_ / itemfile::kItemsInfoName));
     return true;
 }
 
@@ -49,7 +48,6 @@ bool DocumentReading::finishItems() {
     scanner_.close();
     const bool written = newItems_.finish(newItemCount_);
     knownIndex_.reset();
-    knownItems_.clear();
     if (!written) {
         reading_.writeError = newItems_.error();
         return false;

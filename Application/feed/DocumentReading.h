@@ -50,7 +50,7 @@ class DocumentReading {
     void setChannelTitle(std::u16string title);
 
   private:
-    // Creates new_items.dt with a count of 0 and loads the channel's known items.
+    // Creates new_items.dt with a count of 0 and indexes the channel's known items.
     bool beginItems();
     // Writes the count of new items at the head of new_items.dt and closes it. False, with the file
     // removed and the reason in the reading, when it could not be written whole.
@@ -62,7 +62,6 @@ class DocumentReading {
     FeedScanner scanner_;
     FeedEncoding encoding_;
     NewItemsFile newItems_;
-    FeedItemList knownItems_;
     std::optional<ItemMatchIndex> knownIndex_;
     int newItemCount_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "text/HtmlEntities.h"
 
 #include <limits>
+#include <utility>
 
 namespace fv {
 
@@ -76,25 +77,37 @@ void WriteItemField(std::string& out, const std::optional<std::u16string>& text,
         WriteItemField(out, std::u16string_view(*text), tag);
 }
 
-bool LoadItemList(FeedItemList& list, const std::filesystem::path& path) {
-    const ChannelFilesLock lock(path.parent_path());
-    FileHandle file = OpenFile(path, "rb");
-    if (!file)
-        return false;
-    ItemFileReader reader(file.get());
-    reader.skip(itemfile::kHeaderSize);
+bool WalkItemRecords(ItemFileReader& reader, const std::function<void(FeedItem& entry)>& visit) {
+    reader.seek(itemfile::kHeaderSize);
     for (;;) {
         const auto start = reader.readByte();
         if (!start)
             return true;
         if (*start != itemfile::kRecordStart || reader.position() > kMaxRecordedOffset)
             return false;
-        FeedItem& entry = list.emplace_back();
+        FeedItem entry;
         entry.recordOffset = static_cast<std::uint32_t>(reader.position());
-        // A damaged record ends the list like an unknown tag: what was read so far is still usable.
-        if (!ReadRecordFields(reader, entry))
+        // A damaged record ends the walk like an unknown tag: what was read of it is still usable.
+        const bool whole = ReadRecordFields(reader, entry);
+        visit(entry);
+        if (!whole)
             return true;
     }
+}
+
+void ReadItemRecord(ItemFileReader& reader, std::uint32_t recordOffset, FeedItem& entry) {
+    entry.recordOffset = recordOffset;
+    if (reader.seek(recordOffset))
+        ReadRecordFields(reader, entry);
+}
+
+bool LoadItemList(FeedItemList& list, const std::filesystem::path& path) {
+    const ChannelFilesLock lock(path.parent_path());
+    FileHandle file = OpenFile(path, "rb");
+    if (!file)
+        return false;
+    ItemFileReader reader(file.get());
+    return WalkItemRecords(reader, [&list](FeedItem& entry) { list.push_back(std::move(entry)); });
 }
 
 std::optional<std::u16string> ReadItemDescription(std::FILE* file, std::int32_t offset) {

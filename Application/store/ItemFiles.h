@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,17 @@ namespace fv {
 // the text is absent.
 void WriteItemField(std::string& out, const std::optional<std::u16string>& text, std::uint8_t tag);
 void WriteItemField(std::string& out, std::u16string_view text, std::uint8_t tag);
+
+class ItemFileReader;
+
+// Reads the records of an item file from its start, handing each to visit with its offset and fields
+// (titles with HTML's named references decoded). False at a record that does not begin with the start
+// byte (the walk ends there); a damaged record is handed over with what could be read of it and ends the
+// walk.
+bool WalkItemRecords(ItemFileReader& reader, const std::function<void(FeedItem& entry)>& visit);
+// Reads the fields of the record at recordOffset (the byte after its start byte) into a fresh entry, as
+// WalkItemRecords hands them over.
+void ReadItemRecord(ItemFileReader& reader, std::uint32_t recordOffset, FeedItem& entry);
 
 // Appends the records of an item file to list. False when the file cannot be opened (list unchanged) or
 // when a record does not begin with the start byte (the entries read so far stay).

@@ -1,6 +1,7 @@
 #include "ItemMatchIndex.h"
 
-#include <functional>
+#include <algorithm>
+#include <string_view>
 
 namespace fv {
 
@@ -14,57 +15,105 @@ unsigned FieldsPresent(const FeedItem& item) {
     return (item.title ? kTitle : 0) | (item.link ? kLink : 0) | (item.date ? kDate : 0);
 }
 
-std::array<std::u16string_view, 3> KeyOf(const FeedItem& item, unsigned fields) {
-    std::array<std::u16string_view, 3> key;
+// The hash of the values of the named fields, which the item has. Equal values give equal hashes; the
+// source tells a real match from a collision.
+std::uint32_t KeyHash(const FeedItem& item, unsigned fields) {
+    std::uint64_t hash = fields;
+    const auto mix = [&hash](const std::u16string& value) {
+        hash = (hash ^ std::hash<std::u16string_view>{}(value)) * 0x9E3779B97F4A7C15ULL;
+    };
     if (fields & kTitle)
-        key[0] = *item.title;
+        mix(*item.title);
     if (fields & kLink)
-        key[1] = *item.link;
+        mix(*item.link);
     if (fields & kDate)
-        key[2] = *item.date;
-    return key;
+        mix(*item.date);
+    return static_cast<std::uint32_t>(hash >> 32);
 }
+
+class KnownItemList final : public KnownItemSource {
+  public:
+    explicit KnownItemList(const FeedItemList& items) : items_(items) {}
+
+    void forEach(const std::function<void(std::uint32_t, const FeedItem&)>& visit) override {
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            visit(static_cast<std::uint32_t>(i), items_[i]);
+    }
+    bool matches(std::uint32_t position, const FeedItem& item) override {
+        return ItemsMatch(items_[position], item);
+    }
+
+  private:
+    const FeedItemList& items_;
+};
 
 } // namespace
 
-std::size_t ItemMatchIndex::KeyHash::operator()(const Key& key) const {
-    std::size_t hash = 0;
-    for (const auto& value : key)
-        hash = hash * 0x9E3779B97F4A7C15ULL + std::hash<std::u16string_view>{}(value);
-    return hash;
+ItemMatchIndex::ItemMatchIndex(const FeedItemList& known)
+    : ItemMatchIndex(std::make_unique<KnownItemList>(known)) {}
+
+// One walk over the known items builds, for each group, the table of all the fields its items have: the
+// one asked for when the document's items have the same fields as the known ones, as they mostly do.
+ItemMatchIndex::ItemMatchIndex(std::unique_ptr<KnownItemSource> source) : source_(std::move(source)) {
+    if (!source_)
+        return;
+    source_->forEach([this](std::uint32_t position, const FeedItem& item) {
+        const unsigned fields = FieldsPresent(item);
+        Group& group = groups_[fields];
+        if (!group.firstPosition)
+            group.firstPosition = position;
+        if (fields != 0) {
+            std::optional<Table>& table = group.tables[fields];
+            if (!table)
+                table.emplace();
+            table->push_back({KeyHash(item, fields), position});
+        }
+    });
+    for (Group& group : groups_) {
+        for (std::optional<Table>& table : group.tables) {
+            if (table)
+                std::sort(table->begin(), table->end());
+        }
+    }
 }
 
-ItemMatchIndex::ItemMatchIndex(const FeedItemList& known) : known_(known) {
-    for (std::size_t i = 0; i < known.size(); ++i)
-        groups_[FieldsPresent(known[i])].members.push_back(static_cast<std::uint32_t>(i));
-}
-
-const ItemMatchIndex::Table& ItemMatchIndex::tableFor(Group& group, unsigned comparedFields) {
-    auto& table = group.tables[comparedFields];
+const ItemMatchIndex::Table& ItemMatchIndex::tableFor(unsigned groupFields, unsigned comparedFields) {
+    std::optional<Table>& table = groups_[groupFields].tables[comparedFields];
     if (!table) {
-        table = std::make_unique<Table>();
-        table->reserve(group.members.size());
-        // Members are visited in ascending order and emplace keeps the first entry of a key, so each key
-        // maps to the first item of the group that has those values.
-        for (std::uint32_t index : group.members)
-            table->emplace(KeyOf(known_[index], comparedFields), index);
+        table.emplace();
+        source_->forEach([&](std::uint32_t position, const FeedItem& item) {
+            if (FieldsPresent(item) == groupFields)
+                table->push_back({KeyHash(item, comparedFields), position});
+        });
+        std::sort(table->begin(), table->end());
     }
     return *table;
 }
 
 std::optional<std::size_t> ItemMatchIndex::firstMatch(const FeedItem& item) {
     const unsigned itemFields = FieldsPresent(item);
-    std::optional<std::size_t> first;
+    std::optional<std::uint32_t> first;
     for (unsigned groupFields = 0; groupFields < kFieldSets; ++groupFields) {
-        Group& group = groups_[groupFields];
-        if (group.members.empty() || (first && group.members.front() >= *first))
+        const Group& group = groups_[groupFields];
+        if (!group.firstPosition || (first && *group.firstPosition >= *first))
             continue;
-        // A field missing on either side does not decide, so only the fields both have are compared.
+        // A field missing on either side does not decide, so only the fields both have are compared;
+        // with none to compare, the group's first item matches.
         const unsigned compared = groupFields & itemFields;
-        const Table& table = tableFor(group, compared);
-        const auto found = table.find(KeyOf(item, compared));
-        if (found != table.end() && (!first || found->second < *first))
-            first = found->second;
+        if (compared == 0) {
+            first = group.firstPosition;
+            continue;
+        }
+        const Table& table = tableFor(groupFields, compared);
+        const std::uint32_t hash = KeyHash(item, compared);
+        for (auto candidate = std::lower_bound(table.begin(), table.end(), Entry{hash, 0});
+             candidate != table.end() && candidate->hash == hash && (!first || candidate->position < *first);
+             ++candidate) {
+            if (source_->matches(candidate->position, item)) {
+                first = candidate->position;
+                break;
+            }
+        }
     }
     return first;
 }

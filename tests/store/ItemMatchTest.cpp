@@ -1,10 +1,14 @@
+#include "ItemFileBuilder.h"
 #include "store/FeedItem.h"
 #include "store/ItemMatchIndex.h"
+#include "store/KnownItemFile.h"
 
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
+
+using namespace std::string_literals;
 
 using Text = std::optional<std::u16string>;
 
@@ -95,6 +99,62 @@ TEST(ItemMatchIndexTest, PrefersTheEarliestItemAcrossGroups) {
     const fv::FeedItemList empty;
     fv::ItemMatchIndex emptyIndex(empty);
     EXPECT_FALSE(emptyIndex.hasMatch(Item(none, none, none)));
+}
+
+// The index of an item file answers with record offsets, what the rule finds over the file's list as the
+// program loads it: titles with HTML's named references decoded, a damaged record with what was read of it.
+TEST(ItemFileIndexTest, FindsTheRecordOfTheFirstMatchAsTheRuleOverTheLoadedList) {
+    std::mt19937 random(23);
+    TempDir dir;
+    const auto path = dir / "items_info.dt";
+    for (int round = 0; round < 10; ++round) {
+        std::vector<TestItem> records;
+        const std::size_t size = random() % 60;
+        for (std::size_t i = 0; i < size; ++i) {
+            const fv::FeedItem item = RandomItem(random);
+            // Some titles are stored with a named reference that loading decodes; a description lies
+            // between the texts of one record and the next.
+            Text title = item.title;
+            if (title && random() % 4 == 0)
+                title = *title + u"&eacute;";
+            records.push_back({title, item.link, item.date, u"<p>words</p>", 0, 0});
+        }
+        std::string bytes = EncodeItemFile(0, records);
+        if (round % 3 == 2)
+            bytes += "\x09\x0D\x00\x0C\x00"s + EncodeField(1, u"t1") + "\x02\xFF\xFF"; // a link cut off
+        WriteFileBytes(path, bytes);
+
+        fv::FeedItemList loaded;
+        fv::LoadItemList(loaded, path);
+        fv::ItemMatchIndex index = fv::IndexItemFile(path);
+        for (int query = 0; query < 200; ++query) {
+            fv::FeedItem item = RandomItem(random);
+            if (item.title && random() % 4 == 0)
+                *item.title += u"\u00E9";
+            const auto expected = FirstMatchByRule(loaded, item);
+            ASSERT_EQ(index.firstMatch(item),
+                      expected ? std::optional<std::size_t>(loaded[*expected].recordOffset) : std::nullopt)
+                << "round " << round << " query " << query;
+        }
+    }
+}
+
+TEST(ItemFileIndexTest, KeepsAnsweringFromTheFileItWasMadeFromAfterAReplacement) {
+    TempDir dir;
+    const auto path = dir / "items_info.dt";
+    fv::ItemMatchIndex missing = fv::IndexItemFile(path);
+    EXPECT_FALSE(missing.hasMatch(Item(std::nullopt, std::nullopt, std::nullopt)));
+
+    WriteItemFile(path, 2, {{u"A", u"L1", u"D1", u"first", 0, 0}, {u"B", u"L2", u"D2", std::nullopt, 0, 0}});
+    fv::ItemMatchIndex index = fv::IndexItemFile(path);
+    // A merge renames its new list over the old one while the reading still asks.
+    const auto replacement = dir / "~items_info.dt";
+    WriteItemFile(replacement, 1, {{u"C", u"L3", u"D3", std::nullopt, 0, 0}});
+    std::filesystem::rename(replacement, path);
+
+    EXPECT_TRUE(index.hasMatch(Item(u"B", u"L2", u"D2")));
+    EXPECT_TRUE(index.hasMatch(Item(u"A", std::nullopt, std::nullopt)));
+    EXPECT_FALSE(index.hasMatch(Item(u"C", u"L3", u"D3")));
 }
 
 } // namespace
