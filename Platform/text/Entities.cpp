@@ -3,6 +3,8 @@
 #include "text/TextCompare.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -40,8 +42,11 @@ std::size_t findAmpersandOrMarkup(std::u16string_view text, std::size_t from) {
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
             const __m128i hits =
                 _mm_or_si128(_mm_cmpeq_epi16(units, ampersand), _mm_cmpeq_epi16(units, lessThan));
-            if (_mm_movemask_epi8(hits) != 0)
+            // Two bits per unit: the lowest set bit tells the first hit.
+            if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0) {
+                i += static_cast<std::size_t>(std::countr_zero(mask)) / 2;
                 break;
+            }
             i += 8;
         }
 #endif
@@ -111,8 +116,43 @@ Entity decodeXmlName(std::u16string_view name) {
     return {};
 }
 
+// Whether a word that starts with c may be an entity: an "&", a number's "#" or the first letter of one
+// of XML's names.
+bool mayStartEntityWord(char16_t c) {
+    return c == u'&' || c == u'#' || c == u'l' || c == u'g' || c == u'a' || c == u'q';
+}
+
+// Letters, digits and "#", looked up rather than compared range by range: every character of every
+// entity passes here.
+constexpr std::array<bool, 128> kNameCharacters = [] {
+    std::array<bool, 128> table{};
+    for (char c = 'a'; c <= 'z'; ++c)
+        table[static_cast<std::size_t>(c)] = table[static_cast<std::size_t>(c - 'a' + 'A')] = true;
+    for (char c = '0'; c <= '9'; ++c)
+        table[static_cast<std::size_t>(c)] = true;
+    table['#'] = true;
+    return table;
+}();
+
+bool isNameCharacter(char16_t c) {
+    return c < kNameCharacters.size() && kNameCharacters[c];
+}
+
+// The length of the word at start when it is a short name of letters, digits and "#" ending in ";", with
+// or without an "&" before it: the words of escaped markup ("&lt;", "&#8220;", "amp;" within a run).
+// NextTextWord cuts such a word the same way, since none of its characters ends a word before the ";";
+// 0 for any other word, which NextTextWord then cuts.
+std::size_t shortEntityWordLength(std::u16string_view text, std::size_t start) {
+    constexpr std::size_t kLongestShortName = 10;
+    std::size_t end = start + (text[start] == u'&' ? 1 : 0);
+    const std::size_t limit = std::min(text.size(), end + kLongestShortName);
+    while (end < limit && isNameCharacter(text[end]))
+        ++end;
+    return end < text.size() && text[end] == u';' ? end + 1 - start : 0;
+}
+
 // name is the entity without its "&" and ";".
-Entity decodeName(std::u16string_view name, FeedEncoding encoding) {
+inline Entity decodeName(std::u16string_view name, FeedEncoding encoding) {
     if (name.empty() || name[0] != u'#')
         return decodeXmlName(name);
     std::uint32_t value = 0;
@@ -131,32 +171,54 @@ Entity decodeName(std::u16string_view name, FeedEncoding encoding) {
     return {};
 }
 
-// A character beyond U+FFFF becomes a surrogate pair; a value that is no character becomes U+FFFD
-// rather than some unrelated character cut from its low bits.
-void appendCodePoint(std::uint32_t codePoint, std::u16string& out) {
+// Writes the units of a code point at out and gives their count: a character beyond U+FFFF becomes a
+// surrogate pair; a value that is no character becomes U+FFFD rather than some unrelated character cut
+// from its low bits; 0 writes nothing.
+std::size_t writeCodePoint(std::uint32_t codePoint, char16_t* out) {
     if (codePoint == 0)
-        return;
+        return 0;
     if (codePoint > kLastCodePoint || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
         codePoint = kReplacementCodePoint;
     if (codePoint < 0x10000) {
-        out.push_back(static_cast<char16_t>(codePoint));
-        return;
+        out[0] = static_cast<char16_t>(codePoint);
+        return 1;
     }
     codePoint -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
+    out[0] = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+    out[1] = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+    return 2;
+}
+
+void appendCodePoint(std::uint32_t codePoint, std::u16string& out) {
+    char16_t units[2];
+    out.append(units, writeCodePoint(codePoint, units));
 }
 
 } // namespace
 
+// The decoding works in the text's own buffer: text[0, out) is the finished output and text[index, size)
+// the rest still to read. A word never decodes to more units than it has, so the output never catches
+// up with the input, and no description is copied to a second string.
 void DecodeEntities(std::u16string& text, FeedEncoding encoding) {
     const std::u16string_view source = text;
     std::size_t nextSpecial = findAmpersandOrMarkup(source, 0);
     // Most element texts hold neither an entity nor a CDATA section and are left as they are.
     if (nextSpecial == source.size())
         return;
-    std::u16string out;
-    out.reserve(source.size());
+    char16_t* const data = text.data();
+    // Moves the units of source[from, from + count) to the output.
+    std::size_t out = 0;
+    const auto keep = [data, &out](std::size_t from, std::size_t count) {
+        // Between two entities of escaped markup stand a few characters: a call to move them costs more
+        // than the move.
+        if (count <= 8) {
+            for (std::size_t i = 0; i < count; ++i)
+                data[out + i] = data[from + i];
+        } else if (from != out) {
+            std::char_traits<char16_t>::move(data + out, data + from, count);
+        }
+        out += count;
+    };
     std::size_t index = 0;
     std::u16string_view word;
     // An entity run: the words that follow an "&" word while each is an entity name ending in ";".
@@ -167,27 +229,38 @@ void DecodeEntities(std::u16string& text, FeedEncoding encoding) {
             if (nextSpecial < index)
                 nextSpecial = findAmpersandOrMarkup(source, index);
             // Outside a run only an "&" or a "<!" changes anything, and an "&" always starts a word, so
-            // the text up to the next "&" is copied whole unless a "<!" comes first; from there the text
+            // the text up to the next "&" is kept whole unless a "<!" comes first; from there the text
             // goes word by word, since whether a "<!" starts a word depends on the words before it.
             if (nextSpecial == source.size() || source[nextSpecial] == u'&') {
-                out.append(source.substr(index, nextSpecial - index));
+                keep(index, nextSpecial - index);
                 index = nextSpecial;
                 if (index == source.size())
                     break;
             }
         }
+        // Within a run, a word that cannot begin an entity name ends the run as it stands, and the text
+        // from it on goes as outside a run; but for a "<", since a run keeps a "<![CDATA[" as written.
+        if (inRun && !mayStartEntityWord(source[index]) && source[index] != u'<') {
+            inRun = false;
+            continue;
+        }
         const std::size_t wordStart = index;
-        NextTextWord(source, index, kMaxWordLength, word);
+        if (const std::size_t length = shortEntityWordLength(source, index)) {
+            word = source.substr(index, length);
+            index += length;
+        } else {
+            NextTextWord(source, index, kMaxWordLength, word);
+        }
         if (!inRun) {
             if (word.front() != u'&') {
                 if (word == u"<!" && source.substr(wordStart).starts_with(kCdataStart)) {
                     // CDATA content is taken literally, entities included.
                     const std::size_t body = wordStart + kCdataStart.size();
                     const std::size_t end = findFrom(source, kCdataEnd, body);
-                    out.append(source.substr(body, end - body));
+                    keep(body, end - body);
                     index = std::min(end + kCdataEnd.size(), source.size());
                 } else {
-                    out.append(word);
+                    keep(wordStart, word.size());
                 }
                 continue;
             }
@@ -195,28 +268,25 @@ void DecodeEntities(std::u16string& text, FeedEncoding encoding) {
             previousWasAmpersand = false;
         }
         const std::u16string_view name = word.front() == u'&' ? word.substr(1) : word;
-        if (name.empty() || name.back() != u';') {
-            out.append(word);
-            inRun = false;
-            continue;
-        }
-        const Entity entity = decodeName(name.substr(0, name.size() - 1), encoding);
+        const Entity entity = name.empty() || name.back() != u';'
+                                  ? Entity{}
+                                  : decodeName(name.substr(0, name.size() - 1), encoding);
         if (!entity.known) {
             // "AT&T;", "?a=1&b=2;c=3", "&nbsp;": what is no entity of XML stays as written.
-            out.append(word);
+            keep(wordStart, word.size());
             inRun = false;
             continue;
         }
         // "&amp;" directly followed by another entity is doubly escaped text ("&amp;lt;" for "<"):
         // the "&" it produced gives way to the entity that follows.
         if (previousWasAmpersand)
-            out.pop_back();
-        appendCodePoint(entity.codePoint, out);
+            --out;
+        out += writeCodePoint(entity.codePoint, data + out);
         previousWasAmpersand = entity.codePoint == u'&';
         if (entity.decimalReference)
             inRun = false;
     }
-    text = std::move(out);
+    text.resize(out);
 }
 
 void ReplaceCharacterReferences(std::u16string& text, std::size_t longestName,

@@ -44,6 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A name ending in ";" right after an entity is decoded as one too when it is one; a decimal
         // reference ends that.
         Decoding{u"&lt;gt;", u"<>"}, Decoding{u"&lt;x;", u"<x;"}, Decoding{u"&#60;gt;", u"<gt;"},
+        Decoding{u"&#x41;gt;&#65;lt;", u"A>Alt;"}, Decoding{u"&amp;&lt;", u"<"},
+        Decoding{u"&lt;a href=&quot;u&quot;&gt;", u"<a href=\"u\">"},
+        // Within a run a section marker is a word like any other and stays as written.
+        Decoding{u"&amp;lt;<![CDATA[x]]>", u"<<![CDATA[x]]>"},
         // Malformed numbers are unknown names and stay.
         Decoding{u"a&#;b", u"a&#;b"}, Decoding{u"a&#x;b", u"a&#x;b"}, Decoding{u"a&#12z;b", u"a&#12z;b"},
         Decoding{u"a&#0;b&#x0;c", u"abc"},
