@@ -68,6 +68,12 @@ bool ItemFileReader::appendBytes(std::uint64_t count, std::string& out) {
 }
 
 std::optional<std::uint32_t> ItemFileReader::readUint32() {
+    // Every field of every record has one; most stand whole in the buffer.
+    if (fill() && position_ + 4 <= bufferStart_ + bufferLength_) {
+        const std::uint32_t value = DecodeLittleEndian32(buffer_.data() + (position_ - bufferStart_));
+        position_ += 4;
+        return value;
+    }
     std::string bytes;
     if (!appendBytes(4, bytes))
         return std::nullopt;

@@ -28,11 +28,11 @@ constexpr std::size_t kCopyBlockSize = 64 * 1024;
 enum class FieldStatus { Field, RecordEnd, Invalid };
 
 // Reads the next field of a record: its tag and the bytes that follow the tag (the flag byte, or the
-// character count and the characters). RecordEnd at the end byte or the end of the file. Invalid at a
-// tag that no record holds or a length beyond the end of the file; the tag is then left unread, so that a
-// scan for the next record looks at it again (it may be the start of a record whose predecessor lost its
-// end).
-FieldStatus ReadRawField(ItemFileReader& in, std::uint8_t& tag, std::string& body) {
+// character count and the characters), appended to body, or passed over when there is no body;
+// bodyLength gets their count. RecordEnd at the end byte or the end of the file. Invalid at a tag that no
+// record holds or a length beyond the end of the file; the tag is then left unread, so that a scan for
+// the next record looks at it again (it may be the start of a record whose predecessor lost its end).
+FieldStatus ReadRawField(ItemFileReader& in, std::uint8_t& tag, std::string* body, std::uint64_t& bodyLength) {
     using namespace itemfile;
     const auto next = in.peekByte();
     if (!next || *next == kRecordEnd) {
@@ -42,12 +42,15 @@ FieldStatus ReadRawField(ItemFileReader& in, std::uint8_t& tag, std::string& bod
     const std::uint64_t tagPosition = in.position();
     tag = *next;
     in.readByte();
-    body.clear();
+    const auto take = [&in, body](std::uint64_t count) {
+        return body != nullptr ? in.appendBytes(count, *body) : in.skip(count);
+    };
     bool complete = false;
     switch (tag) {
     case kReadFlagTag:
     case kKeepFlagTag:
-        complete = in.appendBytes(1, body);
+        bodyLength = 1;
+        complete = take(1);
         break;
     case kTitleTag:
     case kLinkTag:
@@ -55,8 +58,10 @@ FieldStatus ReadRawField(ItemFileReader& in, std::uint8_t& tag, std::string& bod
     case kDescriptionTag: {
         const auto count = in.readUint32();
         if (count) {
-            AppendLittleEndian32(body, *count);
-            complete = in.appendBytes(std::uint64_t{*count} * 2, body);
+            if (body != nullptr)
+                AppendLittleEndian32(*body, *count);
+            bodyLength = 4 + std::uint64_t{*count} * 2;
+            complete = take(std::uint64_t{*count} * 2);
         }
         break;
     }
@@ -64,10 +69,18 @@ FieldStatus ReadRawField(ItemFileReader& in, std::uint8_t& tag, std::string& bod
         break;
     }
     if (!complete) {
+        if (body != nullptr)
+            body->clear();
         in.seek(tagPosition);
         return FieldStatus::Invalid;
     }
     return FieldStatus::Field;
+}
+
+FieldStatus ReadRawField(ItemFileReader& in, std::uint8_t& tag, std::string& body) {
+    body.clear();
+    std::uint64_t bodyLength = 0;
+    return ReadRawField(in, tag, &body, bodyLength);
 }
 
 // Copies the fields of a record from the reader's position up to its end byte. A record broken off by the
@@ -235,13 +248,14 @@ bool SynchronizeRewritesRecords(std::FILE* newItems) {
     const std::uint32_t count = in.readUint32().value_or(0);
     std::uint32_t records = 0;
     std::uint8_t tag = 0;
-    std::string body;
+    std::uint64_t bodyLength = 0;
     while (const auto byte = in.readByte()) {
         if (*byte != itemfile::kRecordStart)
             return true;
         FieldStatus status;
-        while ((status = ReadRawField(in, tag, body)) == FieldStatus::Field) {
-            if (tag == itemfile::kDescriptionTag && body.size() == 4)
+        // The texts are passed over: only an empty description's length matters here.
+        while ((status = ReadRawField(in, tag, nullptr, bodyLength)) == FieldStatus::Field) {
+            if (tag == itemfile::kDescriptionTag && bodyLength == 4)
                 return true;
         }
         if (status == FieldStatus::Invalid)
