@@ -36,11 +36,16 @@ ReadOutcome DocumentReading::read(bool (*isRoot)(std::string_view tagText),
 }
 
 bool DocumentReading::beginItems() {
-    if (!newItems_.create(channelFolder_ / itemfile::kNewItemsName)) {
+    const std::filesystem::path itemsInfo = channelFolder_ / itemfile::kItemsInfoName;
+    // A channel without a list takes new_items.dt as its first list, made durable before it is renamed
+    // into place: its blocks start for the disk as they are written.
+    std::error_code error;
+    const bool firstList = !std::filesystem::exists(itemsInfo, error) && !error;
+    if (!newItems_.create(channelFolder_ / itemfile::kNewItemsName, firstList)) {
         reading_.writeError = newItems_.error();
         return false;
     }
-    knownIndex_.emplace(IndexItemFile(channelFolder_ / itemfile::kItemsInfoName));
+    knownIndex_.emplace(IndexItemFile(itemsInfo));
     return true;
 }
 

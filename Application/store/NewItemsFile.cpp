@@ -5,6 +5,7 @@
 #include "ReplacementFile.h"
 
 #include <cerrno>
+#include <fcntl.h>
 
 namespace fv {
 
@@ -19,10 +20,12 @@ NewItemsFile::~NewItemsFile() {
     finish(0);
 }
 
-bool NewItemsFile::create(const std::filesystem::path& path) {
+bool NewItemsFile::create(const std::filesystem::path& path, bool writeBackEarly) {
     finish(0);
     path_ = path;
     error_.clear();
+    writeBackEarly_ = writeBackEarly;
+    written_ = 0;
     errno = 0;
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) {
@@ -67,6 +70,12 @@ void NewItemsFile::flush() {
     if (file_ != nullptr && !error_ && !pending_.empty() &&
         std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size())
         error_ = LastFileError();
+    // Only a hint: the writing starts while the reading goes on, and the flush to the disk that makes the
+    // file durable later waits for less. Whether the hint is taken changes nothing else.
+    if (writeBackEarly_ && file_ != nullptr && !error_ && !pending_.empty() && std::fflush(file_) == 0)
+        sync_file_range(fileno(file_), static_cast<off_t>(written_), static_cast<off_t>(pending_.size()),
+                        SYNC_FILE_RANGE_WRITE);
+    written_ += pending_.size();
     pending_.clear();
 }
 

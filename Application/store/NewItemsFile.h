@@ -20,8 +20,9 @@ class NewItemsFile {
     NewItemsFile& operator=(const NewItemsFile&) = delete;
     ~NewItemsFile();
 
-    // Creates (or truncates) the file and writes a count of 0.
-    bool create(const std::filesystem::path& path);
+    // Creates (or truncates) the file and writes a count of 0. With writeBackEarly, each block written asks
+    // the system to start putting it on the disk: for a file that is made durable as soon as it is whole.
+    bool create(const std::filesystem::path& path, bool writeBackEarly = false);
     bool isOpen() const { return file_ != nullptr; }
 
     // Opens a record: start byte, read flag 0, keep flag 0.
@@ -49,6 +50,8 @@ class NewItemsFile {
     std::string pending_;
     std::size_t recordStart_ = 0;
     bool recordOpen_ = false;
+    bool writeBackEarly_ = false;
+    std::uint64_t written_ = 0; // bytes handed to the file so far
 };
 
 } // namespace fv
