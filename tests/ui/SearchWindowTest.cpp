@@ -206,6 +206,34 @@ TEST_F(SearchWindowTest, MarkingAHitReadMarksItInItsOwnChannelsFileAndTheTreeFol
     EXPECT_TRUE(panes().itemList().rowUnread(0));
 }
 
+// A refresh that rewrote an item file after the search: a hit is marked where its record now stands, and
+// at the refresh's end the hits are looked for again, so that none names an item that is gone.
+TEST_F(SearchWindowTest, HitsFollowItemFilesRewrittenByARefresh) {
+    openWith(2);
+    searchFor(QStringLiteral("eclipse"));
+    ASSERT_EQ(rowTitles().front(), QStringLiteral("Sky photos"));
+    const auto item = [](const char16_t* title, const char16_t* date, std::uint8_t read) {
+        return TestItem{title, u"http://example.com/" + std::u16string(title), date, u"<p>pictures of the eclipse</p>",
+                        read, 0};
+    };
+    // A new item in front moves every record of Beta's file.
+    WriteItemFile(itemsPath(kBeta), 2,
+                  {item(u"Late news", u"Wed, 16 Dec 2026 10:00:00 GMT", 0),
+                   item(u"Sky photos", u"Tue, 15 Dec 2026 10:00:00 GMT", 0),
+                   item(u"Football results", u"Sat, 12 Dec 2026 10:00:00 GMT", 1)});
+    emit panes().itemList().menuChosen(command::ItemMarkReadUnread, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(fileFlags(kBeta), (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(ReadItemFileCount(itemsPath(kBeta)), 1);
+
+    // Beta loses its hit and gains another: the results follow at the refresh's end.
+    WriteItemFile(itemsPath(kBeta), 1, {item(u"Late news", u"Wed, 16 Dec 2026 10:00:00 GMT", 0)});
+    run(command::RefreshFinished, 0);
+    waitFor([&] { return rowTitles().front() == QStringLiteral("Late news"); });
+    EXPECT_EQ(rowTitles(), (std::vector<QString>{QStringLiteral("Late news"), QStringLiteral("Solar eclipse tonight")}));
+    EXPECT_EQ(panes().searchTitle(), QStringLiteral("Search: eclipse"));
+}
+
 // The cases that hold in both layout modes: 2 (list and preview) and 1 (tree and channel page).
 class SearchInEitherLayoutTest : public SearchWindowTest, public ::testing::WithParamInterface<int> {};
 
