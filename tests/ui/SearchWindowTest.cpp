@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -80,12 +81,22 @@ class SearchWindowTest : public WindowFixture {
     CataloguePanes& panes() { return dynamic_cast<CataloguePanes&>(window().panes()); }
     ui::SearchBar& bar() { return window().searchBar(); }
 
-    // Types the query into the search field and presses Enter.
+    // Types the query into the search field and presses Return, whose release goes wherever the keys
+    // are by then, as on a keyboard: a pane that took it would open the reader, which is refused here.
     void typeQuery(const QString& query) {
         run(command::Find);
         bar().field().clear();
         QTest::keyClicks(&bar().field(), query);
-        QTest::keyClick(&bar().field(), Qt::Key_Return);
+        QTest::keyPress(&bar().field(), Qt::Key_Return);
+        QTimer::singleShot(200, &window(), [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modalOpened_ = true;
+                modal->close();
+            }
+        });
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(250);
+        EXPECT_FALSE(modalOpened_) << query.toStdString();
     }
 
     // Searches from the field and waits for the answer.
@@ -128,6 +139,7 @@ class SearchWindowTest : public WindowFixture {
     }
 
     AppSettings settings_;
+    bool modalOpened_ = false;
 };
 
 TEST_F(SearchWindowTest, CtrlFAndTheToolsMenuOpenTheSearchFieldAndEscClosesIt) {

@@ -146,7 +146,9 @@ int CommandDispatcher::dispatch(std::uint16_t command, std::int32_t parameter) {
         navigate(command);
         break;
     case FocusItemList:
-        panes.widgets().itemList->setFocus();
+        // A request posted before the search field opened leaves the keys in the field.
+        if (!window_.searchBar().isVisible())
+            panes.widgets().itemList->setFocus();
         break;
     case UpdateMoveButtons:
         updateMoveButtons();

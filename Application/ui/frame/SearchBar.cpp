@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -32,7 +33,9 @@ SearchBar::SearchBar(const DisplayMetrics& metrics, QWidget* window) : QWidget(w
     row->addWidget(field_, 1);
     row->addWidget(find_);
     row->addWidget(close_);
-    connect(field_, &QLineEdit::returnPressed, this, &SearchBar::submit);
+    // The query goes when Return is released, like every Return of the window: a release that reached the
+    // pane the keys go back to would act there.
+    field_->installEventFilter(this);
     connect(find_, &QToolButton::clicked, this, &SearchBar::submit);
     connect(close_, &QToolButton::clicked, this, &SearchBar::dismiss);
     window->installEventFilter(this);
@@ -78,6 +81,13 @@ void SearchBar::place() {
 bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         place();
+    if (watched == field_ && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()) {
+            submit();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -11,7 +11,7 @@ class QToolButton;
 namespace fv::ui {
 
 // The search field: a line across the top of the window, where the channel header stands, with the query,
-// "Find" and "Close". Enter or "Find" hands the query on and closes the line; "Close" (and Esc, which the
+// "Find" and "Close". Return (when released) or "Find" hands the query on and closes the line; "Close" (and Esc, which the
 // window routes to dismiss()) closes it, and the keys go back where they were.
 class SearchBar : public QWidget {
     Q_OBJECT
