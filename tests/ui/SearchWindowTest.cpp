@@ -185,6 +185,7 @@ TEST_F(SearchWindowTest, InLayoutModeOneTheResultsPageCarriesEveryHitWithItsDesc
     searchFor(QStringLiteral("eclipse"));
     waitFor([&] { return previewText().find("about the moon") != std::string::npos; });
     const std::string page = previewText();
+    EXPECT_EQ(page.rfind("Search: eclipse", 0), 0u) << page;
     for (const char* expected : {"Sky photos", "pictures of the eclipse", "Solar eclipse tonight", "about the moon"})
         EXPECT_NE(page.find(expected), std::string::npos) << expected;
     EXPECT_EQ(page.find("Gardening"), std::string::npos);

@@ -27,6 +27,9 @@ SearchBar::SearchBar(const DisplayMetrics& metrics, QWidget* window) : QWidget(w
     close_->setText(QStringLiteral("\u00D7"));
     close_->setAccessibleName(text(Text::SearchFieldClose));
     close_->setToolTip(text(Text::SearchFieldClose));
+    const int controlHeight = Scale(metrics, 20);
+    for (QWidget* control : std::initializer_list<QWidget*>{field_, find_, close_})
+        control->setFixedHeight(controlHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Scale(metrics, 2), Scale(metrics, 1), Scale(metrics, 2), Scale(metrics, 1));
     row->setSpacing(Scale(metrics, 2));
@@ -73,9 +76,8 @@ void SearchBar::submit() {
 }
 
 void SearchBar::place() {
-    // As high as the channel header, or as the field needs where the face draws taller.
-    const int height = std::max(Scale(metrics_, 24), sizeHint().height());
-    setGeometry(0, 0, parentWidget()->width(), height);
+    // Where the channel header stands, as high as it: the list below keeps its first row in sight.
+    setGeometry(0, 0, parentWidget()->width(), Scale(metrics_, 22));
 }
 
 bool SearchBar::eventFilter(QObject* watched, QEvent* event) {

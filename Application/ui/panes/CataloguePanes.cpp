@@ -615,7 +615,7 @@ void CataloguePanes::sendSearchPage() {
         SendNoHitsPage(*preview_, query);
         return;
     }
-    preview_->showSlicedPage([this, generation, slices = std::make_shared<SearchPageSlices>()](PageSink& sink) {
+    preview_->showSlicedPage([this, generation, slices = std::make_shared<SearchPageSlices>(query)](PageSink& sink) {
         CatalogueLock lock(catalogue_.structureLock);
         const SearchChannel& search = model_->search();
         if (search.generation() != generation)

@@ -47,9 +47,20 @@ void SendNoHitsPage(PageSink& sink, std::u16string_view query) {
     sink.endOfSource();
 }
 
+SearchPageSlices::SearchPageSlices(std::u16string_view query) {
+    heading_ = page::kBoldOpen;
+    AppendHtmlEscaped(heading_, SearchTitle(query).toStdU16String());
+    heading_ += page::kBoldClose;
+    heading_ += page::kLineBreak;
+}
+
 bool SearchPageSlices::sendSlice(PageSink& sink, FeedItemList& hits, const ItemFileOf& itemFileOf,
                                  std::size_t units) {
     CountingSink counted(sink);
+    if (next_ == 0 && !heading_.empty()) {
+        counted.addText(heading_);
+        heading_.clear();
+    }
     bool sent = false;
     // The descriptions of one slice of the channel page come from one item file: the hits, each of its
     // own channel, go one to a slice of the page (a slice of units 0 is one item).

@@ -25,9 +25,12 @@ QString NoHitsText(std::u16string_view query);
 void SendNoHitsPage(PageSink& sink, std::u16string_view query);
 
 // The channel page of search results (layout mode 1), a slice at a time as any channel's, but with each
-// hit's description read from its own channel's item file.
+// hit's description read from its own channel's item file. The tree names no channel meanwhile, so the
+// page begins with the results' title, "Search: QUERY".
 class SearchPageSlices {
   public:
+    explicit SearchPageSlices(std::u16string_view query);
+
     // The item file of hit k.
     using ItemFileOf = std::function<std::filesystem::path(int item)>;
 
@@ -36,6 +39,7 @@ class SearchPageSlices {
     bool sendSlice(PageSink& sink, FeedItemList& hits, const ItemFileOf& itemFileOf, std::size_t units);
 
   private:
+    std::u16string heading_;
     ChannelPageSlices slices_;
     std::size_t next_ = 0;
 };
