@@ -101,6 +101,23 @@ TEST(ItemMatchIndexTest, PrefersTheEarliestItemAcrossGroups) {
     EXPECT_FALSE(emptyIndex.hasMatch(Item(none, none, none)));
 }
 
+// The index keeps 32-bit hashes: among 70,000 different titles some share theirs ("title 629" and
+// "title 21568" do), and only the comparison of the texts tells those items apart.
+TEST(ItemMatchIndexTest, TellsItemsApartWhoseHashesAreEqual) {
+    constexpr std::size_t kItems = 70000;
+    fv::FeedItemList known;
+    const auto title = [](std::size_t number) {
+        const std::string text = "title " + std::to_string(number);
+        return std::u16string(text.begin(), text.end());
+    };
+    for (std::size_t i = 0; i < kItems; ++i)
+        known.push_back(Item(title(i), std::nullopt, std::nullopt));
+    fv::ItemMatchIndex index(known);
+    for (std::size_t i = 0; i < kItems; ++i)
+        ASSERT_EQ(index.firstMatch(Item(title(i), std::nullopt, std::nullopt)), i) << "title " << i;
+    EXPECT_FALSE(index.hasMatch(Item(title(kItems), std::nullopt, std::nullopt)));
+}
+
 // The index of an item file answers with record offsets, what the rule finds over the file's list as the
 // program loads it: titles with HTML's named references decoded, a damaged record with what was read of it.
 TEST(ItemFileIndexTest, FindsTheRecordOfTheFirstMatchAsTheRuleOverTheLoadedList) {
