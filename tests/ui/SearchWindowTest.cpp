@@ -148,9 +148,14 @@ TEST_F(SearchWindowTest, CtrlFAndTheToolsMenuOpenTheSearchFieldAndEscClosesIt) {
     QApplication::processEvents();
     ASSERT_TRUE(bar().isVisible());
     EXPECT_TRUE(bar().field().hasFocus());
+    // Every control has a name of its own for screen readers.
+    QStringList names;
     for (QWidget* control : bar().findChildren<QWidget*>())
-        if (control->isWidgetType() && (qobject_cast<QLineEdit*>(control) || qobject_cast<QToolButton*>(control)))
-            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
+        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QToolButton*>(control))
+            names.append(control->accessibleName());
+    names.removeAll(QString());
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 3) << names.join(u',').toStdString();
     QTest::keyClick(&bar().field(), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_FALSE(bar().isVisible());

@@ -40,7 +40,8 @@ constexpr std::pair<Text, const char*> kStrings[] = {
     {Text::NoSearchHits, "No items match \"%1\""},
     {Text::SearchRefused, "\"%1\" is not a valid search: %2."},
     {Text::SearchIndexUnusable, "The search index %1 cannot be opened or written."},
-    {Text::SearchFieldName, "Find"},
+    {Text::SearchFieldName, "Search for"},
+    {Text::SearchFieldFind, "Find"},
     {Text::SearchFieldClose, "Close"},
 };
 

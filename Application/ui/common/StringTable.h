@@ -33,8 +33,9 @@ enum class Text : int {
     NoSearchHits = 40341,        // the line of search results without an item
     SearchRefused = 40342,       // a query that is no valid search, with the way queries are written
     SearchIndexUnusable = 40343, // search.db cannot be opened or written
-    SearchFieldName = 40344,     // the search field's accessible name and the Find button
-    SearchFieldClose = 40345,
+    SearchFieldName = 40344,     // the search field's accessible name
+    SearchFieldFind = 40345,     // its buttons
+    SearchFieldClose = 40346,
 };
 
 // The text of the string table numbered id.

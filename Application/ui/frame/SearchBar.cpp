@@ -21,8 +21,8 @@ SearchBar::SearchBar(const DisplayMetrics& metrics, QWidget* window) : QWidget(w
     field_->setMaxLength(1023);
     EditFieldMenu::attach(field_);
     find_ = new QToolButton(this);
-    find_->setText(text(Text::SearchFieldName));
-    find_->setAccessibleName(text(Text::SearchFieldName));
+    find_->setText(text(Text::SearchFieldFind));
+    find_->setAccessibleName(text(Text::SearchFieldFind));
     close_ = new QToolButton(this);
     close_->setText(QStringLiteral("\u00D7"));
     close_->setAccessibleName(text(Text::SearchFieldClose));
