@@ -56,7 +56,8 @@ std::string Record(std::mt19937& random, int channel, int item) {
     const auto field = [&record](const std::string& text, std::uint8_t tag) {
         fv::WriteItemField(record, std::u16string_view(fv::utf8Decode(text)), tag);
     };
-    field("Item " + std::to_string(item) + " of channel " + std::to_string(channel) + ": " + Sentence(random, 5),
+    field("Item " + std::to_string(item) + " of channel " + std::to_string(channel) + ": " +
+              Sentence(random, 5),
           kTitleTag);
     field("http://example.com/" + number, kLinkTag);
     field(date, kDateTag);

@@ -160,7 +160,8 @@ int main(int argc, char* argv[]) {
     // Once the user turns to the window, its notification has done its work.
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &notifier,
                      [&window, &notifier](Qt::ApplicationState state) {
-                         if (state == Qt::ApplicationActive && window && window->isVisible() && !window->isMinimized())
+                         if (state == Qt::ApplicationActive && window && window->isVisible() &&
+                             !window->isMinimized())
                              notifier.close();
                      });
     instance->wordReceived = [&window](const QString& handed) { TakeWord(*window, handed); };

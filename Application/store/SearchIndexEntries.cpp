@@ -81,8 +81,9 @@ int WriteEntries(SqliteFile& index, const std::string& folder, const std::string
     std::int64_t channel = 0;
     {
         // The channel's row takes its new stamp first: the whole is one transaction.
-        SqliteStatement stamped(index, "INSERT INTO channels(folder, stamp) VALUES(?, ?) "
-                                       "ON CONFLICT(folder) DO UPDATE SET stamp = excluded.stamp RETURNING id");
+        SqliteStatement stamped(index,
+                                "INSERT INTO channels(folder, stamp) VALUES(?, ?) "
+                                "ON CONFLICT(folder) DO UPDATE SET stamp = excluded.stamp RETURNING id");
         stamped.BindText(1, folder);
         stamped.BindText(2, stamp);
         if (const int rc = stamped.Step(); rc != SQLITE_ROW)

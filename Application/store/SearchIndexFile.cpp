@@ -33,7 +33,8 @@ INSERT INTO state VALUES('layout', 2);
 bool OpenedWhole(SqliteFile& index) {
     {
         SqliteStatement layout(index, "SELECT value FROM state WHERE name = 'layout'");
-        if (layout.prepared() != SQLITE_OK || layout.Step() != SQLITE_ROW || layout.ColumnInt(0) != kIndexLayout)
+        if (layout.prepared() != SQLITE_OK || layout.Step() != SQLITE_ROW ||
+            layout.ColumnInt(0) != kIndexLayout)
             return false;
     }
     // The pages that merging the word index's segments leaves free are given back after each catch-up
@@ -42,7 +43,8 @@ bool OpenedWhole(SqliteFile& index) {
     bool vacuumed = true;
     {
         SqliteStatement setting(index, "PRAGMA auto_vacuum");
-        vacuumed = setting.prepared() != SQLITE_OK || setting.Step() != SQLITE_ROW || setting.ColumnInt(0) != 0;
+        vacuumed =
+            setting.prepared() != SQLITE_OK || setting.Step() != SQLITE_ROW || setting.ColumnInt(0) != 0;
     }
     if (!vacuumed)
         index.Execute("PRAGMA auto_vacuum=INCREMENTAL; VACUUM");

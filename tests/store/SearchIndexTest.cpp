@@ -91,7 +91,8 @@ class SearchIndexTest : public CatalogueFixture {
         if (!fv::OpenSearchIndex(index, true))
             return -1;
         fv::SqliteStatement rows(
-            index, "SELECT count(*) FROM items JOIN channels ON channels.id = items.channel WHERE folder = ?");
+            index,
+            "SELECT count(*) FROM items JOIN channels ON channels.id = items.channel WHERE folder = ?");
         rows.BindText(1, fv::utf8Encode(folder));
         rows.Step();
         return rows.ColumnInt(0);
