@@ -11,10 +11,9 @@
 #include "objectstore/ObjectStore.h"
 
 #include <filesystem>
-#include <string_view>
-
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace fv {
 namespace {
@@ -55,10 +54,12 @@ std::unique_ptr<ChannelCatalogue> CreateCatalogue(AppSettings& settings) {
     if (!LoadGroups(*catalogue) && !catalogue->groupLoadFailure.empty())
         return catalogue;
     const std::u16string contentLocation = GetContentLocation();
-    const std::filesystem::path channelsFolder = ToHostPath(contentLocation + std::u16string(kChannelsFolder));
+    const std::filesystem::path channelsFolder =
+        ToHostPath(contentLocation + std::u16string(kChannelsFolder));
     // Channel folders with no channel list beside them are a lost store, not a first start: a list
     // begun afresh there would leave them orphaned.
-    if (!LoadChannels(*catalogue) && catalogue->channelLoadFailure.empty() && HoldsChannelFolders(channelsFolder)) {
+    if (!LoadChannels(*catalogue) && catalogue->channelLoadFailure.empty() &&
+        HoldsChannelFolders(channelsFolder)) {
         catalogue->channelLoadFailure = missingListText + " but channel folders exist in " +
                                         channelsFolder.string() +
                                         "; restore it, or move the channel folders away to start afresh";
@@ -129,11 +130,40 @@ bool SaveChannels(const ChannelCatalogue& catalogue) {
         CatalogueLock lock(catalogue.structureLock);
         if (!CatalogueLoadFailure(catalogue).empty())
             return false;
-        channels = catalogue.channelPermutation ? InCustomOrder(catalogue.channels, *catalogue.channelPermutation)
-                                                : catalogue.channels;
+        channels = catalogue.channelPermutation
+                       ? InCustomOrder(catalogue.channels, *catalogue.channelPermutation)
+                       : catalogue.channels;
         copy = ++catalogue.saving.taken[CatalogueSaving::Channels];
     }
-    return WriteList(catalogue, CatalogueSaving::Channels, copy, [&] { return WriteChannelRecords(channels); });
+    return WriteList(catalogue, CatalogueSaving::Channels, copy,
+                     [&] { return WriteChannelRecords(channels); });
+}
+
+bool SaveChannel(const ChannelCatalogue& catalogue, std::int32_t index) {
+    std::vector<ChannelRecord> channels; // in the custom order
+    std::size_t position = 0;
+    std::uint64_t copy = 0;
+    {
+        CatalogueLock lock(catalogue.structureLock);
+        if (!CatalogueLoadFailure(catalogue).empty())
+            return false;
+        if (!IsChannelIndex(catalogue, index))
+            return SaveChannels(catalogue);
+        channels = catalogue.channelPermutation
+                       ? InCustomOrder(catalogue.channels, *catalogue.channelPermutation)
+                       : catalogue.channels;
+        position = static_cast<std::size_t>(CustomIndexOfCurrent(catalogue, index));
+        copy = ++catalogue.saving.taken[CatalogueSaving::Channels];
+    }
+    const CatalogueSaving& saving = catalogue.saving;
+    return WriteList(catalogue, CatalogueSaving::Channels, copy, [&] {
+        // The one record is enough where the store holds every copy taken before this one: a copy still on
+        // its way, or a save that failed, holds changes of other channels, which the whole list carries.
+        const bool storeCurrent = !saving.unsaved[CatalogueSaving::Channels] &&
+                                  saving.stored[CatalogueSaving::Channels] == copy - 1;
+        return storeCurrent ? WriteChannelRecord(channels[position], position)
+                            : WriteChannelRecords(channels);
+    });
 }
 
 bool SaveGroups(const ChannelCatalogue& catalogue) {
@@ -152,7 +182,8 @@ bool SaveGroups(const ChannelCatalogue& catalogue) {
 
 bool CatalogueUnsaved(const ChannelCatalogue& catalogue) {
     std::lock_guard<std::mutex> writing(catalogue.saving.writing);
-    return catalogue.saving.unsaved[CatalogueSaving::Groups] || catalogue.saving.unsaved[CatalogueSaving::Channels];
+    return catalogue.saving.unsaved[CatalogueSaving::Groups] ||
+           catalogue.saving.unsaved[CatalogueSaving::Channels];
 }
 
 bool SaveUnsavedCatalogue(const ChannelCatalogue& catalogue) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,9 @@ std::string CatalogueLoadFailure(const ChannelCatalogue& catalogue);
 // False without touching the store while the catalogue could not be read.
 bool SaveChannels(const ChannelCatalogue& catalogue);
 bool SaveGroups(const ChannelCatalogue& catalogue);
+// Saves the channel at index after a change of its record alone (its title): writes that one record where
+// the store holds everything else already, the whole list as SaveChannels otherwise.
+bool SaveChannel(const ChannelCatalogue& catalogue, std::int32_t index);
 
 // Whether the last save of either list failed: the store is older than the catalogue in memory.
 bool CatalogueUnsaved(const ChannelCatalogue& catalogue);

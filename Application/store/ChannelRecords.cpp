@@ -77,38 +77,41 @@ std::optional<std::string> CreateIn(ObjectStoreTransaction& transaction, std::u1
 }
 
 // The whole database is replaced in one transaction: a crash or a failed write in the middle leaves the
-// previous list whole, where emptying the database first would lose every subscription. Gives why it
-// could not be replaced.
-std::optional<std::string> ReplaceDatabase(std::u16string_view name, const std::vector<ObjectRecord>& records) {
+// previous list whole, where emptying the database first would lose every subscription. Only the records
+// that changed are written: renaming one channel of thousands writes one. Gives why it could not be
+// replaced.
+std::optional<std::string> ReplaceDatabase(std::u16string_view name,
+                                           const std::vector<ObjectRecord>& records) {
     ObjectStoreTransaction transaction;
     if (!transaction.Begin())
         return Reason(transaction, "the store cannot be opened");
-    if (auto failure = CreateIn(transaction, name))
-        return failure;
-    if (!records.empty()) {
-        switch (transaction.OpenDatabase(name)) {
-        case OpenDatabaseResult::Ok:
-            break;
-        case OpenDatabaseResult::NotFound:
-            return Reason(transaction, "the database was not found");
-        case OpenDatabaseResult::OutOfMemory:
-            return Reason(transaction, "out of memory");
-        case OpenDatabaseResult::InvalidParameter:
-            return Reason(transaction, "a parameter was refused");
-        case OpenDatabaseResult::Other:
-            return Reason(transaction, "the database cannot be opened");
-        }
-        for (const ObjectRecord& record : records) {
-            if (!transaction.AppendRecord(record))
-                return Reason(transaction, "a record could not be written");
-        }
+    OpenDatabaseResult opened = transaction.OpenDatabase(name);
+    if (opened == OpenDatabaseResult::NotFound) {
+        if (auto failure = CreateIn(transaction, name))
+            return failure;
+        opened = transaction.OpenDatabase(name);
     }
+    switch (opened) {
+    case OpenDatabaseResult::Ok:
+        break;
+    case OpenDatabaseResult::NotFound:
+        return Reason(transaction, "the database was not found");
+    case OpenDatabaseResult::OutOfMemory:
+        return Reason(transaction, "out of memory");
+    case OpenDatabaseResult::InvalidParameter:
+        return Reason(transaction, "a parameter was refused");
+    case OpenDatabaseResult::Other:
+        return Reason(transaction, "the database cannot be opened");
+    }
+    if (!transaction.SetRecords(records))
+        return Reason(transaction, "a record could not be written");
     if (!transaction.Commit())
         return Reason(transaction, "the changes could not be committed");
     return std::nullopt;
 }
 
-std::optional<std::u16string> WriteDatabase(std::u16string_view name, const std::vector<ObjectRecord>& records) {
+std::optional<std::u16string> WriteDatabase(std::u16string_view name,
+                                            const std::vector<ObjectRecord>& records) {
     if (const auto failure = ReplaceDatabase(name, records))
         return SaveFailureText(ListName(name), *failure);
     return std::nullopt;
@@ -117,8 +120,8 @@ std::optional<std::u16string> WriteDatabase(std::u16string_view name, const std:
 // The records of a database ordered by the position each one holds; records that claim the same
 // position keep their stored order. The list ends empty when the database cannot be read, and failure
 // tells why unless the database does not exist yet.
-bool ReadRecordsByPosition(std::u16string_view name, std::uint16_t positionId, std::vector<ObjectRecord>& records,
-                           std::string* failure) {
+bool ReadRecordsByPosition(std::u16string_view name, std::uint16_t positionId,
+                           std::vector<ObjectRecord>& records, std::string* failure) {
     records.clear();
     std::string reason;
     const OpenDatabaseResult result = ReadDatabase(name, records, &reason);
@@ -262,7 +265,8 @@ bool RecreateDatabase(std::u16string_view name) {
         return false;
     }
     if (!transaction.Commit()) {
-        ShowSaveError(SaveFailureText(ListName(name), Reason(transaction, "the changes could not be committed")));
+        ShowSaveError(
+            SaveFailureText(ListName(name), Reason(transaction, "the changes could not be committed")));
         return false;
     }
     return true;
@@ -277,6 +281,21 @@ std::optional<std::u16string> WriteChannelRecords(const std::vector<ChannelRecor
             return SaveFailureText(u"channels", "the passwords cannot be protected");
     }
     return WriteDatabase(kChannelDatabaseName, records);
+}
+
+std::optional<std::u16string> WriteChannelRecord(const ChannelRecord& channel, std::size_t position) {
+    ObjectRecord record;
+    if (!ChannelToObject(channel, position, record))
+        return SaveFailureText(u"channels", "the passwords cannot be protected");
+    ObjectStoreTransaction transaction;
+    if (!transaction.Begin())
+        return SaveFailureText(u"channels", Reason(transaction, "the store cannot be opened"));
+    if (transaction.OpenDatabase(kChannelDatabaseName) != OpenDatabaseResult::Ok ||
+        !transaction.ReplaceRecord(static_cast<std::int64_t>(position), record))
+        return SaveFailureText(u"channels", Reason(transaction, "the record could not be written"));
+    if (!transaction.Commit())
+        return SaveFailureText(u"channels", Reason(transaction, "the changes could not be committed"));
+    return std::nullopt;
 }
 
 std::optional<std::u16string> WriteGroupRecords(const std::vector<GroupRecord>& groups) {

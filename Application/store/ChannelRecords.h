@@ -66,6 +66,9 @@ bool RecreateDatabase(std::u16string_view name);
 // the save too (it is never stored in the clear).
 std::optional<std::u16string> WriteChannelRecords(const std::vector<ChannelRecord>& channels);
 std::optional<std::u16string> WriteGroupRecords(const std::vector<GroupRecord>& groups);
+// Replaces the one stored channel record at position (in list order) with channel, as above; fails when
+// the database holds no record there.
+std::optional<std::u16string> WriteChannelRecord(const ChannelRecord& channel, std::size_t position);
 // The same, showing the message of a failure with the error icon.
 bool SaveChannelRecords(const std::vector<ChannelRecord>& channels);
 bool SaveGroupRecords(const std::vector<GroupRecord>& groups);

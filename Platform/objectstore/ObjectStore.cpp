@@ -382,6 +382,80 @@ bool ObjectStoreTransaction::AppendRecord(const ObjectRecord& record) {
     return true;
 }
 
+bool ObjectStoreTransaction::SetRecords(const std::vector<ObjectRecord>& records) {
+    State& state = *state_;
+    if (!state.active || !state.openDatabase) {
+        state.failed = true;
+        return false;
+    }
+    const std::int64_t database = *state.openDatabase;
+    std::vector<std::optional<std::string>> stored; // by position; none where no record stands
+    {
+        SqliteStatement select(state.file, "SELECT position, properties FROM object_records"
+                                           " WHERE database_id = ?1 ORDER BY position");
+        select.BindInt(1, database);
+        int rc;
+        while ((rc = select.Step()) == SQLITE_ROW) {
+            const std::int64_t position = select.ColumnInt(0);
+            if (position >= 0 && position < static_cast<std::int64_t>(records.size())) {
+                stored.resize(static_cast<std::size_t>(position) + 1);
+                stored.back() = std::string(select.ColumnBlob(1));
+            }
+        }
+        if (state.note(rc) != SQLITE_DONE) {
+            state.failed = true;
+            return false;
+        }
+    }
+    SqliteStatement write(state.file,
+                          "INSERT OR REPLACE INTO object_records (database_id, position, properties)"
+                          " VALUES (?1, ?2, ?3)");
+    for (std::size_t position = 0; position < records.size(); ++position) {
+        if (HasRepeatedIdentifier(records[position])) {
+            state.failed = true;
+            return false;
+        }
+        const std::string encoded = EncodeRecord(records[position]);
+        if (position < stored.size() && stored[position] == encoded)
+            continue;
+        write.Reset();
+        write.BindInt(1, database);
+        write.BindInt(2, static_cast<std::int64_t>(position));
+        write.BindBlob(3, encoded);
+        if (state.note(write.Step()) != SQLITE_DONE) {
+            state.failed = true;
+            return false;
+        }
+    }
+    SqliteStatement rest(state.file, "DELETE FROM object_records WHERE database_id = ?1 AND position >= ?2");
+    rest.BindInt(1, database);
+    rest.BindInt(2, static_cast<std::int64_t>(records.size()));
+    if (state.note(rest.Step()) != SQLITE_DONE) {
+        state.failed = true;
+        return false;
+    }
+    state.nextPosition = static_cast<std::int64_t>(records.size());
+    return true;
+}
+
+bool ObjectStoreTransaction::ReplaceRecord(std::int64_t position, const ObjectRecord& record) {
+    State& state = *state_;
+    if (!state.active || !state.openDatabase || HasRepeatedIdentifier(record)) {
+        state.failed = true;
+        return false;
+    }
+    SqliteStatement update(state.file, "UPDATE object_records SET properties = ?3"
+                                       " WHERE database_id = ?1 AND position = ?2");
+    update.BindInt(1, *state.openDatabase);
+    update.BindInt(2, position);
+    update.BindBlob(3, EncodeRecord(record));
+    if (state.note(update.Step()) != SQLITE_DONE || state.file.ChangedRows() != 1) {
+        state.failed = true;
+        return false;
+    }
+    return true;
+}
+
 bool ObjectStoreTransaction::Commit() {
     if (!state_->active)
         return false;

@@ -53,8 +53,8 @@ OpenDatabaseResult ReadDatabase(std::u16string_view name, std::vector<ObjectReco
 
 // One write transaction on the object store. Nothing it does is seen by other processes, or survives
 // a crash, before Commit succeeds; destroying it uncommitted rolls everything back, so replacing a
-// database (RecreateDatabase, OpenDatabase, AppendRecord for each record, Commit) leaves either the old
-// or the new content whole. Other writers wait for it (up to a few seconds) and then fail.
+// database (OpenDatabase and SetRecords, or RecreateDatabase, OpenDatabase and AppendRecord for each
+// record, then Commit) leaves either the old or the new content whole. Other writers wait for it (up to a few seconds) and then fail.
 class ObjectStoreTransaction {
   public:
     ObjectStoreTransaction();
@@ -78,6 +78,12 @@ class ObjectStoreTransaction {
     // Appends a record to the open database. False when no database is open, the record holds an
     // identifier twice, or the write fails; the transaction can then only be rolled back.
     bool AppendRecord(const ObjectRecord& record);
+    // Makes the open database hold exactly records, in this order. A stored record that stays the same
+    // is not written again, so that changing one record of many writes one. False as AppendRecord.
+    bool SetRecords(const std::vector<ObjectRecord>& records);
+    // Puts record in the place of the open database's record at position (counted from 0 in stored
+    // order). False when no record stands there, or as AppendRecord.
+    bool ReplaceRecord(std::int64_t position, const ObjectRecord& record);
 
     // Makes every change of the transaction durable at once. False when it could not; nothing is kept.
     bool Commit();

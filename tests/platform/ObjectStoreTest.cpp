@@ -132,6 +132,31 @@ TEST_F(ObjectStoreTest, OpeningForWritingAppendsAfterTheLastRecord) {
     EXPECT_EQ(Read(u"FV_CH_EDB").size(), 1u);
 }
 
+TEST_F(ObjectStoreTest, SettingTheRecordsLeavesExactlyTheListGiven) {
+    ASSERT_TRUE(Replace(u"FV_CH_EDB", {ChannelLikeRecord(0), ChannelLikeRecord(1), ChannelLikeRecord(2)}));
+    const auto set = [](const std::vector<ObjectRecord>& records) {
+        ObjectStoreTransaction transaction;
+        return transaction.Begin() && transaction.OpenDatabase(u"FV_CH_EDB") == OpenDatabaseResult::Ok &&
+               transaction.SetRecords(records) && transaction.Commit();
+    };
+    const std::vector<std::vector<ObjectRecord>> lists = {
+        {ChannelLikeRecord(0), ChannelLikeRecord(5), ChannelLikeRecord(2),
+         ChannelLikeRecord(3)},     // one changed, one more
+        {ChannelLikeRecord(0), {}}, // shorter; an empty record
+        {{}, {}, ChannelLikeRecord(9)},
+        {},
+    };
+    for (const std::vector<ObjectRecord>& records : lists) {
+        ASSERT_TRUE(set(records));
+        EXPECT_EQ(Read(u"FV_CH_EDB"), records);
+    }
+
+    // A record that holds an identifier twice fails the whole.
+    ASSERT_TRUE(set(lists[0]));
+    EXPECT_FALSE(set({ChannelLikeRecord(4), {Property::UInt16(9, 1), Property::String(9, u"twice")}}));
+    EXPECT_EQ(Read(u"FV_CH_EDB"), lists[0]);
+}
+
 TEST_F(ObjectStoreTest, AFailedReplacementLeavesThePreviousContentWhole) {
     const std::vector<ObjectRecord> old = {ChannelLikeRecord(0), ChannelLikeRecord(1), ChannelLikeRecord(2)};
     ASSERT_TRUE(Replace(u"FV_CH_EDB", old));

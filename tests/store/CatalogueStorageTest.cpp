@@ -2,11 +2,11 @@
 
 #include "CatalogueFixture.h"
 #include "StoreHolder.h"
-#include "text/CodePages.h"
 #include "store/CatalogueChannels.h"
 #include "store/CatalogueItems.h"
 #include "store/CatalogueOrder.h"
 #include "store/StorageLocation.h"
+#include "text/CodePages.h"
 
 #include <future>
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ TEST_F(CatalogueStorageTest, AStoreWithoutItsChannelListBesideChannelFoldersIsLo
     enum class Store { Missing, Empty, GroupsOnly, EmptyList };
     const struct {
         Store store;
-        bool channelFolder; // "channel2" beside a folder of another name
+        bool channelFolder;  // "channel2" beside a folder of another name
         std::string failure; // what follows "channels: "; empty for a first start
     } cases[] = {
         {Store::Missing, true, "objectstore.db is missing"},
@@ -161,7 +161,8 @@ TEST_F(CatalogueStorageTest, AStoreThatCannotBeReadIsNeverSavedOver) {
     // The new channel took a folder name that nothing on disk has ("channel2" holds items): every
     // stored channel's folder stays.
     EXPECT_EQ(loaded->channels.back().folderName, u"channel1");
-    EXPECT_TRUE(std::filesystem::exists(ChannelItemsPath(GetContentLocation(), catalogue.channels[1].folderName)));
+    EXPECT_TRUE(
+        std::filesystem::exists(ChannelItemsPath(GetContentLocation(), catalogue.channels[1].folderName)));
 }
 
 TEST_F(CatalogueStorageTest, ASaveThatFailsIsToldOnceWithTheCatalogueFreeAndMadeLater) {
@@ -187,8 +188,8 @@ TEST_F(CatalogueStorageTest, ASaveThatFailsIsToldOnceWithTheCatalogueFreeAndMade
     EXPECT_TRUE(CatalogueUnsaved(catalogue));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(catalogueFree, std::vector<bool>{true});
-    EXPECT_EQ(told[0], u"The channels could not be written to " + utf8Decode((root() / "objectstore.db").string()) +
-                           u" (database is locked).");
+    EXPECT_EQ(told[0], u"The channels could not be written to " +
+                           utf8Decode((root() / "objectstore.db").string()) + u" (database is locked).");
 
     holder.release();
     EXPECT_TRUE(SaveUnsavedCatalogue(catalogue));
@@ -197,6 +198,41 @@ TEST_F(CatalogueStorageTest, ASaveThatFailsIsToldOnceWithTheCatalogueFreeAndMade
     EXPECT_EQ(loaded->channels[0].title, u"renamed");
     EXPECT_EQ(loaded->groups, catalogue.groups);
     EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(CatalogueStorageTest, SavingOneChannelKeepsTheCustomOrderAndCarriesWhatAFailedSaveLeft) {
+    storeCatalogue();
+    const auto storedTitles = [] {
+        std::vector<ChannelRecord> stored;
+        LoadChannelRecords(stored);
+        std::vector<std::u16string> titles;
+        for (const ChannelRecord& channel : stored)
+            titles.push_back(channel.title);
+        return titles;
+    };
+
+    // Shown in the name order (w, x, y), stored in the custom order (y, x, w).
+    settings.customSort = 0;
+    const auto shown = CreateCatalogue(settings);
+    ASSERT_EQ(shown->channels[1].title, u"x");
+    shown->channels[1].title = u"x renamed";
+    ASSERT_TRUE(SaveChannel(*shown, 1));
+    EXPECT_EQ(storedTitles(), (std::vector<std::u16string>{u"y", u"x renamed", u"w"}));
+
+    // A save that failed left another channel's change unstored: the next save of one channel writes it too.
+    InstallMessageHandler(
+        [&](std::u16string_view text, std::u16string_view, MessageIcon) { told.emplace_back(text); });
+    {
+        StoreHolder holder(root() / "objectstore.db");
+        ASSERT_TRUE(holder.held());
+        shown->channels[0].title = u"w renamed";
+        EXPECT_FALSE(SaveChannel(*shown, 0));
+        EXPECT_EQ(told.size(), 1u);
+    }
+    shown->channels[2].title = u"y renamed";
+    ASSERT_TRUE(SaveChannel(*shown, 2));
+    EXPECT_EQ(storedTitles(), (std::vector<std::u16string>{u"y renamed", u"x renamed", u"w renamed"}));
+    EXPECT_FALSE(CatalogueUnsaved(*shown));
 }
 
 } // namespace

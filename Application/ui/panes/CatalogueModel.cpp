@@ -123,7 +123,9 @@ int CatalogueModel::renameChannel(int index, const std::u16string& title) {
         if (sorted)
             PlaceChannelByName(catalogue_, index, newIndex);
     }
-    SaveChannels(catalogue_);
+    // Only the channel's record changed: in the name order it moves among the shown channels, not in the
+    // custom order that the store keeps.
+    SaveChannel(catalogue_, newIndex);
     settings_.selectedChannel = newIndex;
     // In the custom order the channel keeps its place: only its node and the header change.
     if (sorted)
