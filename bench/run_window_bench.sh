@@ -10,7 +10,8 @@
 #            layout modes, RSS Guard opening the same feed.
 # Prints every run with the load average, then median (min-max). It builds nothing: it runs the build in
 # FEEDVOLTA_BUILD_DIR (build/ by default) and says how to make it when it is missing. Run by hand.
-#   bench/run_window_bench.sh [--runs N] [--channels N] [--items N] [--big N]
+# With --ours-only, feedVolta runs alone (a quick check of its own figures; the peers are not started).
+#   bench/run_window_bench.sh [--runs N] [--channels N] [--items N] [--big N] [--ours-only]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -18,6 +19,7 @@ runs=5
 channels=1000
 items=10
 big=10000
+ours_only=()
 source bench/count-options.sh
 source scripts/lib/local-processes.sh
 count_options=()
@@ -29,6 +31,9 @@ while (($# > 0)); do
         fi
         big="$2"
         shift 2
+    elif [[ "$1" == --ours-only ]]; then
+        ours_only=(--ours-only)
+        shift
     else
         count_options+=("$1")
         shift
@@ -45,7 +50,7 @@ if [[ ! -x "$cli" || ! -x "$window" ]]; then
     exit 1
 fi
 scripts/ensure-packages.sh
-scripts/ensure-packages.sh bench/other-readers-packages.txt
+((${#ours_only[@]})) || scripts/ensure-packages.sh bench/other-readers-packages.txt
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/feedvolta-window-bench.XXXXXX")"
 port="$(free_port)"
@@ -55,4 +60,4 @@ serve_folder "$port" "$work/site"
 start_xvfb 480x640 "$work"
 
 python3 bench/window_bench.py --work "$work" --site "http://127.0.0.1:$port" --window "$(realpath "$window")" \
-    --cli "$(realpath "$cli")" --runs "$runs" --channels "$channels" --items "$items" --big-items "$big"
+    --cli "$(realpath "$cli")" --runs "$runs" --channels "$channels" --items "$items" --big-items "$big" "${ours_only[@]}"

@@ -522,13 +522,15 @@ def main():
     parser.add_argument("--items", type=int, default=10)
     parser.add_argument("--big-items", type=int, default=10000)
     parser.add_argument("--refresh-timeout", type=int, default=900)
+    parser.add_argument("--ours-only", action="store_true",
+                        help="feedVolta alone, without the peers: a quick check of our own figures")
     options = parser.parse_args()
     become_subreaper()
     work = options.work
     site = work / "site"
     urls = (site / "urls").read_text().split()
     feedvolta = FeedVolta(options.window, options.cli)
-    programs = [feedvolta, RssGuard(), Liferea()]
+    programs = [feedvolta] if options.ours_only else [feedvolta, RssGuard(), Liferea()]
     wanted = options.channels * options.items
     load_before = load_average()
 
@@ -578,17 +580,18 @@ def main():
             raise RuntimeError(f"feedVolta stored {stored} items of the two channels")
         big_cases.append((f"feedVolta, layout mode {mode}", feedvolta, profile,
                           lambda window, mode=mode: feedvolta.choose_second_channel(window, mode)))
-    rssguard = programs[1]
-    profile = work / "big" / "RSS Guard"
-    profile.mkdir(parents=True)
-    rssguard.subscribe(profile, big_urls)
-    session = rssguard.start(profile)
-    try:
-        wait_for(options.refresh_timeout, lambda: rssguard.stored_items(profile) >= options.big_items)
-    finally:
-        end_tree(session)
-    rssguard.after_refresh(profile)
-    big_cases.append(("RSS Guard", rssguard, profile, rssguard.choose_first_channel))
+    if not options.ours_only:
+        rssguard = programs[1]
+        profile = work / "big" / "RSS Guard"
+        profile.mkdir(parents=True)
+        rssguard.subscribe(profile, big_urls)
+        session = rssguard.start(profile)
+        try:
+            wait_for(options.refresh_timeout, lambda: rssguard.stored_items(profile) >= options.big_items)
+        finally:
+            end_tree(session)
+        rssguard.after_refresh(profile)
+        big_cases.append(("RSS Guard", rssguard, profile, rssguard.choose_first_channel))
 
     big = {name: {"settled": [], "freeze": [], "growth": []} for name, _, _, _ in big_cases}
     print(f"big channel: choosing a channel of {options.big_items} items")
