@@ -161,8 +161,7 @@ bool SaveChannel(const ChannelCatalogue& catalogue, std::int32_t index) {
         // its way, or a save that failed, holds changes of other channels, which the whole list carries.
         const bool storeCurrent = !saving.unsaved[CatalogueSaving::Channels] &&
                                   saving.stored[CatalogueSaving::Channels] == copy - 1;
-        return storeCurrent ? WriteChannelRecord(channels[position], position)
-                            : WriteChannelRecords(channels);
+        return storeCurrent ? WriteChannelRecord(channels, position) : WriteChannelRecords(channels);
     });
 }
 

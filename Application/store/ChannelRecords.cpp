@@ -283,19 +283,27 @@ std::optional<std::u16string> WriteChannelRecords(const std::vector<ChannelRecor
     return WriteDatabase(kChannelDatabaseName, records);
 }
 
-std::optional<std::u16string> WriteChannelRecord(const ChannelRecord& channel, std::size_t position) {
+std::optional<std::u16string> WriteChannelRecord(const std::vector<ChannelRecord>& channels,
+                                                 std::size_t position) {
     ObjectRecord record;
-    if (!ChannelToObject(channel, position, record))
+    if (!ChannelToObject(channels[position], position, record))
         return SaveFailureText(u"channels", "the passwords cannot be protected");
-    ObjectStoreTransaction transaction;
-    if (!transaction.Begin())
-        return SaveFailureText(u"channels", Reason(transaction, "the store cannot be opened"));
-    if (transaction.OpenDatabase(kChannelDatabaseName) != OpenDatabaseResult::Ok ||
-        !transaction.ReplaceRecord(static_cast<std::int64_t>(position), record))
-        return SaveFailureText(u"channels", Reason(transaction, "the record could not be written"));
-    if (!transaction.Commit())
-        return SaveFailureText(u"channels", Reason(transaction, "the changes could not be committed"));
-    return std::nullopt;
+    {
+        ObjectStoreTransaction transaction;
+        if (!transaction.Begin())
+            return SaveFailureText(u"channels", Reason(transaction, "the store cannot be opened"));
+        if (transaction.OpenDatabase(kChannelDatabaseName) == OpenDatabaseResult::Ok &&
+            transaction.RecordCount() == static_cast<std::int64_t>(channels.size())) {
+            if (!transaction.ReplaceRecord(static_cast<std::int64_t>(position), record))
+                return SaveFailureText(u"channels", Reason(transaction, "the record could not be written"));
+            if (!transaction.Commit())
+                return SaveFailureText(u"channels",
+                                       Reason(transaction, "the changes could not be committed"));
+            return std::nullopt;
+        }
+    }
+    // A list not stored yet, or stored with another length.
+    return WriteChannelRecords(channels);
 }
 
 std::optional<std::u16string> WriteGroupRecords(const std::vector<GroupRecord>& groups) {

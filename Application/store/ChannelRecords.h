@@ -62,13 +62,14 @@ bool RecreateDatabase(std::u16string_view name);
 // Replace the whole database with the records, in list order (a record's position is its index), in
 // one step: after a failure the database holds the previous list whole. A failure gives the message for
 // the user: what could not be written, where, and why ("The channels could not be written to
-// <content location>/objectstore.db (No space left on device)."); a channel password that cannot be protected fails
-// the save too (it is never stored in the clear).
+// <content location>/objectstore.db (No space left on device)."); a channel password that cannot be protected
+// fails the save too (it is never stored in the clear).
 std::optional<std::u16string> WriteChannelRecords(const std::vector<ChannelRecord>& channels);
 std::optional<std::u16string> WriteGroupRecords(const std::vector<GroupRecord>& groups);
-// Replaces the one stored channel record at position (in list order) with channel, as above; fails when
-// the database holds no record there.
-std::optional<std::u16string> WriteChannelRecord(const ChannelRecord& channel, std::size_t position);
+// The same after a change of the channel at position alone: where the stored list is as long as channels,
+// only that record is written; otherwise the whole list is.
+std::optional<std::u16string> WriteChannelRecord(const std::vector<ChannelRecord>& channels,
+                                                 std::size_t position);
 // The same, showing the message of a failure with the error icon.
 bool SaveChannelRecords(const std::vector<ChannelRecord>& channels);
 bool SaveGroupRecords(const std::vector<GroupRecord>& groups);

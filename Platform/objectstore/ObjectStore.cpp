@@ -438,6 +438,14 @@ bool ObjectStoreTransaction::SetRecords(const std::vector<ObjectRecord>& records
     return true;
 }
 
+std::int64_t ObjectStoreTransaction::RecordCount() {
+    if (!state_->active || !state_->openDatabase)
+        return -1;
+    SqliteStatement count(state_->file, "SELECT count(*) FROM object_records WHERE database_id = ?1");
+    count.BindInt(1, *state_->openDatabase);
+    return state_->note(count.Step()) == SQLITE_ROW ? count.ColumnInt(0) : -1;
+}
+
 bool ObjectStoreTransaction::ReplaceRecord(std::int64_t position, const ObjectRecord& record) {
     State& state = *state_;
     if (!state.active || !state.openDatabase || HasRepeatedIdentifier(record)) {

@@ -81,6 +81,8 @@ class ObjectStoreTransaction {
     // Makes the open database hold exactly records, in this order. A stored record that stays the same
     // is not written again, so that changing one record of many writes one. False as AppendRecord.
     bool SetRecords(const std::vector<ObjectRecord>& records);
+    // How many records the open database holds; -1 when none is open or it cannot be told.
+    std::int64_t RecordCount();
     // Puts record in the place of the open database's record at position (counted from 0 in stored
     // order). False when no record stands there, or as AppendRecord.
     bool ReplaceRecord(std::int64_t position, const ObjectRecord& record);
