@@ -77,7 +77,7 @@ void WriteItemField(std::string& out, const std::optional<std::u16string>& text,
         WriteItemField(out, std::u16string_view(*text), tag);
 }
 
-bool WalkItemRecords(ItemFileReader& reader, const std::function<void(FeedItem& entry)>& visit) {
+bool WalkItemRecords(ItemFileReader& reader, const std::function<bool(FeedItem& entry)>& visit) {
     reader.seek(itemfile::kHeaderSize);
     for (;;) {
         const auto start = reader.readByte();
@@ -89,13 +89,13 @@ bool WalkItemRecords(ItemFileReader& reader, const std::function<void(FeedItem& 
         entry.recordOffset = static_cast<std::uint32_t>(reader.position());
         // A damaged record ends the walk like an unknown tag: what was read of it is still usable.
         const bool whole = ReadRecordFields(reader, entry);
-        visit(entry);
-        if (!whole)
+        if (!visit(entry) || !whole)
             return true;
     }
 }
 
 void ReadItemRecord(ItemFileReader& reader, std::uint32_t recordOffset, FeedItem& entry) {
+    entry = FeedItem{};
     entry.recordOffset = recordOffset;
     if (reader.seek(recordOffset))
         ReadRecordFields(reader, entry);
@@ -107,7 +107,24 @@ bool LoadItemList(FeedItemList& list, const std::filesystem::path& path) {
     if (!file)
         return false;
     ItemFileReader reader(file.get());
-    return WalkItemRecords(reader, [&list](FeedItem& entry) { list.push_back(std::move(entry)); });
+    return WalkItemRecords(reader, [&list](FeedItem& entry) {
+        list.push_back(std::move(entry));
+        return true;
+    });
+}
+
+bool HasItemRecords(const std::filesystem::path& path) {
+    const ChannelFilesLock lock(path.parent_path());
+    FileHandle file = OpenFile(path, "rb");
+    if (!file)
+        return false;
+    ItemFileReader reader(file.get());
+    bool found = false;
+    WalkItemRecords(reader, [&found](FeedItem&) {
+        found = true;
+        return false; // one is enough
+    });
+    return found;
 }
 
 std::optional<std::u16string> ReadItemDescription(std::FILE* file, std::int32_t offset) {

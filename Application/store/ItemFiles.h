@@ -20,13 +20,16 @@ void WriteItemField(std::string& out, std::u16string_view text, std::uint8_t tag
 class ItemFileReader;
 
 // Reads the records of an item file from its start, handing each to visit with its offset and fields
-// (titles with HTML's named references decoded). False at a record that does not begin with the start
-// byte (the walk ends there); a damaged record is handed over with what could be read of it and ends the
-// walk.
-bool WalkItemRecords(ItemFileReader& reader, const std::function<void(FeedItem& entry)>& visit);
+// (titles with HTML's named references decoded) until visit says false. False at a record that does not
+// begin with the start byte (the walk ends there); a damaged record is handed over with what could be
+// read of it and ends the walk.
+bool WalkItemRecords(ItemFileReader& reader, const std::function<bool(FeedItem& entry)>& visit);
 // Reads the fields of the record at recordOffset (the byte after its start byte) into a fresh entry, as
 // WalkItemRecords hands them over.
 void ReadItemRecord(ItemFileReader& reader, std::uint32_t recordOffset, FeedItem& entry);
+
+// Whether LoadItemList would find at least one record in the file.
+bool HasItemRecords(const std::filesystem::path& path);
 
 // Appends the records of an item file to list. False when the file cannot be opened (list unchanged) or
 // when a record does not begin with the start byte (the entries read so far stay).

@@ -31,26 +31,7 @@ std::uint32_t KeyHash(const FeedItem& item, unsigned fields) {
     return static_cast<std::uint32_t>(hash >> 32);
 }
 
-class KnownItemList final : public KnownItemSource {
-  public:
-    explicit KnownItemList(const FeedItemList& items) : items_(items) {}
-
-    void forEach(const std::function<void(std::uint32_t, const FeedItem&)>& visit) override {
-        for (std::size_t i = 0; i < items_.size(); ++i)
-            visit(static_cast<std::uint32_t>(i), items_[i]);
-    }
-    bool matches(std::uint32_t position, const FeedItem& item) override {
-        return ItemsMatch(items_[position], item);
-    }
-
-  private:
-    const FeedItemList& items_;
-};
-
 } // namespace
-
-ItemMatchIndex::ItemMatchIndex(const FeedItemList& known)
-    : ItemMatchIndex(std::make_unique<KnownItemList>(known)) {}
 
 // One walk over the known items builds, for each group, the table of all the fields its items have: the
 // one asked for when the document's items have the same fields as the known ones, as they mostly do.

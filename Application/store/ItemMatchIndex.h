@@ -34,9 +34,6 @@ class KnownItemSource {
 // Not for concurrent use, since tables beyond the first of each group are built on first need.
 class ItemMatchIndex {
   public:
-    // Over the items of a list, positions being their indexes: the list must outlive the index and stay
-    // unchanged.
-    explicit ItemMatchIndex(const FeedItemList& known);
     // Over the items of a source; no source, no known items.
     explicit ItemMatchIndex(std::unique_ptr<KnownItemSource> source);
 

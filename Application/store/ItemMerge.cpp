@@ -7,11 +7,13 @@
 #include "ItemFiles.h"
 #include "ItemImages.h"
 #include "ItemMatchIndex.h"
+#include "KnownItemFile.h"
 #include "ReplacementFile.h"
 #include "SearchIndex.h"
 #include "WaitCursor.h"
 #include "bytes/LittleEndian.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <unistd.h>
@@ -318,14 +320,10 @@ std::error_code SynchronizeItemFiles(const std::filesystem::path& newItemsPath,
     const std::filesystem::path channelFolder = itemsInfoPath.parent_path();
     const ChannelFilesLock lock(channelFolder);
     std::error_code ignored;
-    FeedItemList newItems;
-    LoadItemList(newItems, newItemsPath);
-    if (newItems.empty()) {
+    if (!HasItemRecords(newItemsPath)) {
         std::filesystem::remove(newItemsPath, ignored);
         return {};
     }
-    FeedItemList known;
-    LoadItemList(known, itemsInfoPath);
     FileHandle knownSource = OpenFile(itemsInfoPath, "rb");
     FileHandle newSource = OpenFile(newItemsPath, "rb");
     ReplacementFile output(itemsInfoPath, channelFolder / itemfile::kCompactedItemsName);
@@ -333,15 +331,21 @@ std::error_code SynchronizeItemFiles(const std::filesystem::path& newItemsPath,
         return output.error();
 
     // The list becomes the items of the latest document in its order; an item known before keeps its own
-    // record (texts, description and read mark) from items_info.dt.
-    ItemMatchIndex knownIndex(known);
-    std::vector<bool> vanished(known.size(), true);
+    // record (texts, description and read mark) from items_info.dt. Neither list is held: the new items
+    // are read one by one, and the known ones are found through their index and read again by offset.
+    ItemMatchIndex knownIndex = IndexItemFile(itemsInfoPath);
+    std::optional<ItemFileReader> knownRecords;
+    if (knownSource)
+        knownRecords.emplace(knownSource.get());
+    std::vector<std::uint32_t> keptOffsets; // of the known items the document still has
     std::int32_t count = 0;
     std::string block;
-    for (const FeedItem& item : newItems) {
-        if (const auto match = knownIndex.firstMatch(item)) {
-            const FeedItem& knownItem = known[*match];
-            vanished[*match] = false;
+    FeedItem knownItem;
+    ItemFileReader newRecords(newSource.get());
+    WalkItemRecords(newRecords, [&](FeedItem& item) {
+        if (const auto match = knownIndex.firstMatch(item); match && knownRecords) {
+            ReadItemRecord(*knownRecords, static_cast<std::uint32_t>(*match), knownItem);
+            keptOffsets.push_back(knownItem.recordOffset);
             if (knownItem.readFlag == 0)
                 ++count;
             WriteMergedItem(block, knownItem, knownSource.get());
@@ -353,16 +357,21 @@ std::error_code SynchronizeItemFiles(const std::filesystem::path& newItemsPath,
             output.write(block);
             block.clear();
         }
-    }
+        return true;
+    });
     output.write(block);
 
     std::vector<std::u16string> droppedDescriptions;
-    for (std::size_t i = 0; i < known.size(); ++i) {
-        if (!vanished[i])
-            continue;
-        auto description = ReadItemDescription(knownSource.get(), known[i].descriptionOffset);
-        if (description && MayReferToImages(*description))
-            droppedDescriptions.push_back(std::move(*description));
+    if (knownRecords) {
+        std::sort(keptOffsets.begin(), keptOffsets.end());
+        WalkItemRecords(*knownRecords, [&](FeedItem& entry) {
+            if (!std::binary_search(keptOffsets.begin(), keptOffsets.end(), entry.recordOffset)) {
+                auto description = ReadItemDescription(knownSource.get(), entry.descriptionOffset);
+                if (description && MayReferToImages(*description))
+                    droppedDescriptions.push_back(std::move(*description));
+            }
+            return true;
+        });
     }
     if (!output.commit(count))
         return output.error();
@@ -379,10 +388,7 @@ std::error_code MergeNewItems(const std::filesystem::path& itemsInfoPath, Refres
     if (!std::filesystem::exists(newItemsPath, error))
         return error;
     // "Clear all feeds" keeps only the new items: a new_items.dt without any would empty the list.
-    FeedItemList newItems;
-    if (mode == RefreshMode::ClearAll)
-        LoadItemList(newItems, newItemsPath);
-    if (mode == RefreshMode::ClearAll && newItems.empty()) {
+    if (mode == RefreshMode::ClearAll && !HasItemRecords(newItemsPath)) {
         std::filesystem::remove(newItemsPath, error);
         return {};
     }

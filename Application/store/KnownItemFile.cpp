@@ -21,7 +21,10 @@ class KnownItemFile final : public KnownItemSource {
 
     void forEach(const std::function<void(std::uint32_t, const FeedItem&)>& visit) override {
         ItemFileReader reader(file_.get());
-        WalkItemRecords(reader, [&visit](FeedItem& entry) { visit(entry.recordOffset, entry); });
+        WalkItemRecords(reader, [&visit](FeedItem& entry) {
+            visit(entry.recordOffset, entry);
+            return true;
+        });
     }
 
     // The items of a document mostly come in the order of the file, so the confirming reads move

@@ -4,6 +4,7 @@
 #include "store/KnownItemFile.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 
 namespace {
@@ -45,6 +46,27 @@ TEST(ItemsMatchTest, OnlyValuesPresentOnBothSidesDecide) {
     }
 }
 
+// The items of a list as an index's source, positions being their indexes.
+class KnownList final : public fv::KnownItemSource {
+  public:
+    explicit KnownList(const fv::FeedItemList& items) : items_(items) {}
+
+    void forEach(const std::function<void(std::uint32_t, const fv::FeedItem&)>& visit) override {
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            visit(static_cast<std::uint32_t>(i), items_[i]);
+    }
+    bool matches(std::uint32_t position, const fv::FeedItem& item) override {
+        return fv::ItemsMatch(items_[position], item);
+    }
+
+  private:
+    const fv::FeedItemList& items_;
+};
+
+fv::ItemMatchIndex IndexOf(const fv::FeedItemList& items) {
+    return fv::ItemMatchIndex(std::make_unique<KnownList>(items));
+}
+
 std::optional<std::size_t> FirstMatchByRule(const fv::FeedItemList& known, const fv::FeedItem& item) {
     for (std::size_t i = 0; i < known.size(); ++i) {
         if (fv::ItemsMatch(known[i], item))
@@ -73,7 +95,7 @@ TEST(ItemMatchIndexTest, FindsTheSameFirstMatchAsTheRule) {
         const std::size_t size = random() % 60;
         for (std::size_t i = 0; i < size; ++i)
             known.push_back(RandomItem(random));
-        fv::ItemMatchIndex index(known);
+        fv::ItemMatchIndex index = IndexOf(known);
         for (int query = 0; query < 200; ++query) {
             const fv::FeedItem item = RandomItem(random);
             const auto expected = FirstMatchByRule(known, item);
@@ -91,13 +113,13 @@ TEST(ItemMatchIndexTest, PrefersTheEarliestItemAcrossGroups) {
         Item(u"B", u"L", u"D"),  // full group, matches too but later
         Item(none, none, none),  // matches everything
     };
-    fv::ItemMatchIndex index(known);
+    fv::ItemMatchIndex index = IndexOf(known);
     EXPECT_EQ(index.firstMatch(Item(u"B", u"L", u"D")), 1U);
     EXPECT_EQ(index.firstMatch(Item(u"C", none, none)), 3U);
     EXPECT_EQ(index.firstMatch(Item(none, u"L1", none)), 0U);
 
     const fv::FeedItemList empty;
-    fv::ItemMatchIndex emptyIndex(empty);
+    fv::ItemMatchIndex emptyIndex = IndexOf(empty);
     EXPECT_FALSE(emptyIndex.hasMatch(Item(none, none, none)));
 }
 
@@ -112,7 +134,7 @@ TEST(ItemMatchIndexTest, TellsItemsApartWhoseHashesAreEqual) {
     };
     for (std::size_t i = 0; i < kItems; ++i)
         known.push_back(Item(title(i), std::nullopt, std::nullopt));
-    fv::ItemMatchIndex index(known);
+    fv::ItemMatchIndex index = IndexOf(known);
     for (std::size_t i = 0; i < kItems; ++i)
         ASSERT_EQ(index.firstMatch(Item(title(i), std::nullopt, std::nullopt)), i) << "title " << i;
     EXPECT_FALSE(index.hasMatch(Item(title(kItems), std::nullopt, std::nullopt)));
