@@ -285,8 +285,9 @@ TEST_P(SearchInEitherLayoutTest, EscReturnsToTheChannelShownBefore) {
     EXPECT_EQ(panes().searchTitle(), std::nullopt);
     EXPECT_EQ(window().catalogue().currentChannel, kAlpha);
     EXPECT_EQ(panes().tree().selectedChannel(), kAlpha);
-    if (mode == 2)
+    if (mode == 2) {
         EXPECT_EQ(window().channelHeader().accessibleName(), QStringLiteral("Alpha"));
+    }
 }
 
 TEST_F(SearchWindowTest, AMalformedQueryIsToldInWordsAndTheFieldOpensAgain) {
