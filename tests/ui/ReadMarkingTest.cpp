@@ -57,16 +57,6 @@ class ReadMarkingTest : public WindowFixture {
         return dynamic_cast<CataloguePanes&>(window().panes());
     }
 
-    std::filesystem::path itemsPath(int channel) {
-        return ChannelItemsPath(GetContentLocation(), window().catalogue().channels[channel].folderName);
-    }
-
-    std::vector<int> fileFlags(int channel) {
-        std::vector<int> flags;
-        for (const TestItem& item : ReadItems(itemsPath(channel)))
-            flags.push_back(item.readFlag);
-        return flags;
-    }
 
     static void waitFor(const std::function<bool()>& done, int msecs) {
         QElapsedTimer clock;

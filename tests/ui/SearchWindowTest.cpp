@@ -114,16 +114,6 @@ class SearchWindowTest : public WindowFixture {
             QTest::qWait(20);
     }
 
-    std::filesystem::path itemsPath(int channel) {
-        return ChannelItemsPath(GetContentLocation(), window().catalogue().channels[channel].folderName);
-    }
-
-    std::vector<int> fileFlags(int channel) {
-        std::vector<int> flags;
-        for (const TestItem& item : ReadItems(itemsPath(channel)))
-            flags.push_back(item.readFlag);
-        return flags;
-    }
 
     std::string previewText() { return panes().preview().toPlainText().toStdString(); }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "DeviceRootFixture.h"
+#include "ItemFileBuilder.h"
 #include "store/Catalogue.h"
+#include "store/CatalogueItems.h"
+#include "store/StorageLocation.h"
 #include "ui/common/Commands.h"
 #include "ui/common/DisplayProfile.h"
 #include "ui/frame/MainWindow.h"
@@ -11,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QTest>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +56,18 @@ class WindowFixture : public DeviceRootFixture {
     QRect preview() const { return geometryOf(window_->panes().widgets().preview); }
 
     QAction* item(std::uint16_t command) { return window_->softKeys().action(command); }
+
+    // A channel's item file, and the read flags of its records in file order.
+    std::filesystem::path itemsPath(int channel) {
+        return fv::ChannelItemsPath(fv::GetContentLocation(),
+                                    window().catalogue().channels[channel].folderName);
+    }
+    std::vector<int> fileFlags(int channel) {
+        std::vector<int> flags;
+        for (const TestItem& item : ReadItems(itemsPath(channel)))
+            flags.push_back(item.readFlag);
+        return flags;
+    }
 
   private:
     std::unique_ptr<fv::ui::MainWindow> window_;
