@@ -4,7 +4,8 @@
 #   fuzz      clang libFuzzer build in build-fuzz/; every fuzz target runs over its seed corpus, the
 #             sample feeds and the real-world documents in ../shared/corpus when that folder exists,
 #             then over a few thousand mutated inputs;
-#   bench     Release build of the reading benchmark in build/ and a tiny run of it (figures only).
+#   bench     Release build of the benchmarks without a window in build/ and a tiny run of the reading one
+#             (figures only).
 # Two more stages run only when named: release, the Release build in build/ and every test; package, the
 # Debian package (cpack -G DEB) from a hardened Release build in build-package/, checked by
 # scripts/check-package.sh. The tests run once by default, in the sanitizer build, which is optimised as
@@ -83,7 +84,8 @@ stage_release() {
 stage_bench() {
     echo "== Reading benchmark, small document (figures only)"
     cmake -S . -B "$build" "${build_options[@]}" -DCMAKE_BUILD_TYPE=Release
-    cmake --build "$build" -j "$jobs" --target fv_reading_bench
+    # The benchmarks without a window are built too, so that none of them stops compiling unseen.
+    cmake --build "$build" -j "$jobs" --target fv_reading_bench fv_catalogue_bench fv_search_bench
     "$build/bench/fv_reading_bench" --items 2000 --runs 1
 }
 
