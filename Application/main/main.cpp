@@ -160,8 +160,7 @@ int main(int argc, char* argv[]) {
     // Once the user turns to the window, its notification has done its work.
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &notifier,
                      [&window, &notifier](Qt::ApplicationState state) {
-                         if (state == Qt::ApplicationActive && window && window->isVisible() &&
-                             !window->isMinimized())
+                         if (state == Qt::ApplicationActive && window && window->isVisible() && !window->isMinimized())
                              notifier.close();
                      });
     instance->wordReceived = [&window](const QString& handed) { TakeWord(*window, handed); };

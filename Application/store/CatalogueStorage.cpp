@@ -11,9 +11,10 @@
 #include "objectstore/ObjectStore.h"
 
 #include <filesystem>
+#include <string_view>
+
 #include <functional>
 #include <optional>
-#include <string_view>
 
 namespace fv {
 namespace {
@@ -54,12 +55,10 @@ std::unique_ptr<ChannelCatalogue> CreateCatalogue(AppSettings& settings) {
     if (!LoadGroups(*catalogue) && !catalogue->groupLoadFailure.empty())
         return catalogue;
     const std::u16string contentLocation = GetContentLocation();
-    const std::filesystem::path channelsFolder =
-        ToHostPath(contentLocation + std::u16string(kChannelsFolder));
+    const std::filesystem::path channelsFolder = ToHostPath(contentLocation + std::u16string(kChannelsFolder));
     // Channel folders with no channel list beside them are a lost store, not a first start: a list
     // begun afresh there would leave them orphaned.
-    if (!LoadChannels(*catalogue) && catalogue->channelLoadFailure.empty() &&
-        HoldsChannelFolders(channelsFolder)) {
+    if (!LoadChannels(*catalogue) && catalogue->channelLoadFailure.empty() && HoldsChannelFolders(channelsFolder)) {
         catalogue->channelLoadFailure = missingListText + " but channel folders exist in " +
                                         channelsFolder.string() +
                                         "; restore it, or move the channel folders away to start afresh";
@@ -121,6 +120,12 @@ bool WriteList(const ChannelCatalogue& catalogue, CatalogueSaving::List list, st
     return !failure;
 }
 
+// The channel list as the store keeps it, whatever order is shown; under the catalogue's lock.
+std::vector<ChannelRecord> ChannelsInCustomOrder(const ChannelCatalogue& catalogue) {
+    return catalogue.channelPermutation ? InCustomOrder(catalogue.channels, *catalogue.channelPermutation)
+                                        : catalogue.channels;
+}
+
 } // namespace
 
 bool SaveChannels(const ChannelCatalogue& catalogue) {
@@ -130,13 +135,10 @@ bool SaveChannels(const ChannelCatalogue& catalogue) {
         CatalogueLock lock(catalogue.structureLock);
         if (!CatalogueLoadFailure(catalogue).empty())
             return false;
-        channels = catalogue.channelPermutation
-                       ? InCustomOrder(catalogue.channels, *catalogue.channelPermutation)
-                       : catalogue.channels;
+        channels = ChannelsInCustomOrder(catalogue);
         copy = ++catalogue.saving.taken[CatalogueSaving::Channels];
     }
-    return WriteList(catalogue, CatalogueSaving::Channels, copy,
-                     [&] { return WriteChannelRecords(channels); });
+    return WriteList(catalogue, CatalogueSaving::Channels, copy, [&] { return WriteChannelRecords(channels); });
 }
 
 bool SaveChannel(const ChannelCatalogue& catalogue, std::int32_t index) {
@@ -149,9 +151,7 @@ bool SaveChannel(const ChannelCatalogue& catalogue, std::int32_t index) {
             return false;
         if (!IsChannelIndex(catalogue, index))
             return SaveChannels(catalogue);
-        channels = catalogue.channelPermutation
-                       ? InCustomOrder(catalogue.channels, *catalogue.channelPermutation)
-                       : catalogue.channels;
+        channels = ChannelsInCustomOrder(catalogue);
         position = static_cast<std::size_t>(CustomIndexOfCurrent(catalogue, index));
         copy = ++catalogue.saving.taken[CatalogueSaving::Channels];
     }
@@ -181,8 +181,7 @@ bool SaveGroups(const ChannelCatalogue& catalogue) {
 
 bool CatalogueUnsaved(const ChannelCatalogue& catalogue) {
     std::lock_guard<std::mutex> writing(catalogue.saving.writing);
-    return catalogue.saving.unsaved[CatalogueSaving::Groups] ||
-           catalogue.saving.unsaved[CatalogueSaving::Channels];
+    return catalogue.saving.unsaved[CatalogueSaving::Groups] || catalogue.saving.unsaved[CatalogueSaving::Channels];
 }
 
 bool SaveUnsavedCatalogue(const ChannelCatalogue& catalogue) {

@@ -110,8 +110,7 @@ std::optional<std::string> ReplaceDatabase(std::u16string_view name,
     return std::nullopt;
 }
 
-std::optional<std::u16string> WriteDatabase(std::u16string_view name,
-                                            const std::vector<ObjectRecord>& records) {
+std::optional<std::u16string> WriteDatabase(std::u16string_view name, const std::vector<ObjectRecord>& records) {
     if (const auto failure = ReplaceDatabase(name, records))
         return SaveFailureText(ListName(name), *failure);
     return std::nullopt;
@@ -120,8 +119,8 @@ std::optional<std::u16string> WriteDatabase(std::u16string_view name,
 // The records of a database ordered by the position each one holds; records that claim the same
 // position keep their stored order. The list ends empty when the database cannot be read, and failure
 // tells why unless the database does not exist yet.
-bool ReadRecordsByPosition(std::u16string_view name, std::uint16_t positionId,
-                           std::vector<ObjectRecord>& records, std::string* failure) {
+bool ReadRecordsByPosition(std::u16string_view name, std::uint16_t positionId, std::vector<ObjectRecord>& records,
+                           std::string* failure) {
     records.clear();
     std::string reason;
     const OpenDatabaseResult result = ReadDatabase(name, records, &reason);
@@ -265,8 +264,7 @@ bool RecreateDatabase(std::u16string_view name) {
         return false;
     }
     if (!transaction.Commit()) {
-        ShowSaveError(
-            SaveFailureText(ListName(name), Reason(transaction, "the changes could not be committed")));
+        ShowSaveError(SaveFailureText(ListName(name), Reason(transaction, "the changes could not be committed")));
         return false;
     }
     return true;

@@ -100,7 +100,7 @@ TEST_F(CatalogueStorageTest, AStoreWithoutItsChannelListBesideChannelFoldersIsLo
     enum class Store { Missing, Empty, GroupsOnly, EmptyList };
     const struct {
         Store store;
-        bool channelFolder;  // "channel2" beside a folder of another name
+        bool channelFolder; // "channel2" beside a folder of another name
         std::string failure; // what follows "channels: "; empty for a first start
     } cases[] = {
         {Store::Missing, true, "objectstore.db is missing"},
@@ -161,8 +161,7 @@ TEST_F(CatalogueStorageTest, AStoreThatCannotBeReadIsNeverSavedOver) {
     // The new channel took a folder name that nothing on disk has ("channel2" holds items): every
     // stored channel's folder stays.
     EXPECT_EQ(loaded->channels.back().folderName, u"channel1");
-    EXPECT_TRUE(
-        std::filesystem::exists(ChannelItemsPath(GetContentLocation(), catalogue.channels[1].folderName)));
+    EXPECT_TRUE(std::filesystem::exists(ChannelItemsPath(GetContentLocation(), catalogue.channels[1].folderName)));
 }
 
 TEST_F(CatalogueStorageTest, ASaveThatFailsIsToldOnceWithTheCatalogueFreeAndMadeLater) {
@@ -188,8 +187,8 @@ TEST_F(CatalogueStorageTest, ASaveThatFailsIsToldOnceWithTheCatalogueFreeAndMade
     EXPECT_TRUE(CatalogueUnsaved(catalogue));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(catalogueFree, std::vector<bool>{true});
-    EXPECT_EQ(told[0], u"The channels could not be written to " +
-                           utf8Decode((root() / "objectstore.db").string()) + u" (database is locked).");
+    EXPECT_EQ(told[0], u"The channels could not be written to " + utf8Decode((root() / "objectstore.db").string()) +
+                           u" (database is locked).");
 
     holder.release();
     EXPECT_TRUE(SaveUnsavedCatalogue(catalogue));
