@@ -383,10 +383,7 @@ void CataloguePanes::treeCommand(int id) {
 bool CataloguePanes::selectAdjacentChannel(int step) {
     // From search results the step goes from the channel shown before them.
     if (model_->search().active()) {
-        const std::optional<std::int32_t> before = model_->read([this](const ChannelCatalogue& catalogue) {
-            const std::optional<std::u16string>& folder = model_->search().shownBefore();
-            return folder ? ChannelIndexOfFolder(catalogue, *folder) : std::nullopt;
-        });
+        const std::optional<std::int32_t> before = channelBeforeSearch();
         if (before)
             tree_->selectChannel(*before, true);
     }
@@ -629,10 +626,7 @@ bool CataloguePanes::leaveSearch() {
     if (!model_->search().active())
         return false;
     searches_->cancel();
-    const std::optional<std::int32_t> before = model_->read([this](const ChannelCatalogue& catalogue) {
-        const std::optional<std::u16string>& folder = model_->search().shownBefore();
-        return folder ? ChannelIndexOfFolder(catalogue, *folder) : std::nullopt;
-    });
+    const std::optional<std::int32_t> before = channelBeforeSearch();
     tree_->selectChannel(before.value_or(settings_.selectedChannel), true);
     const int index = tree_->selectedChannel();
     if (index < 0) {
@@ -645,6 +639,13 @@ bool CataloguePanes::leaveSearch() {
     // At once: the way back is not one of a burst of channels to pace.
     showChannelNow(index);
     return true;
+}
+
+std::optional<std::int32_t> CataloguePanes::channelBeforeSearch() const {
+    return model_->read([this](const ChannelCatalogue& catalogue) {
+        const std::optional<std::u16string>& folder = model_->search().shownBefore();
+        return folder ? ChannelIndexOfFolder(catalogue, *folder) : std::nullopt;
+    });
 }
 
 std::optional<QString> CataloguePanes::searchTitle() const {

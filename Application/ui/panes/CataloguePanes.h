@@ -77,6 +77,8 @@ class CataloguePanes : public ReadingPanes {
     void showItemNow();
     void sendChannelPage();
     void sendSearchPage();
+    // The channel shown before the search results, if it is still in the catalogue.
+    std::optional<std::int32_t> channelBeforeSearch() const;
     void searchAnswered(const SearchRequest& request, const SearchAnswer& answer);
     // Shows the search results in the arrangement of the layout mode, with the item at reselect selected.
     void presentSearch(int reselect);
