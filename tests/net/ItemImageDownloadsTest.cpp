@@ -121,14 +121,17 @@ TEST_F(ItemImageDownloadsTest, ACancelDuringADownloadLeavesTheTextAsBeforeIt) {
     // The pictures of one text are asked for together, so the cancel may stop the first one too; from
     // the picture it stopped on the addresses stay, and nothing that came after is kept.
     const std::u16string kept = u"<img src=\"-?-7_0.jpg\"" + std::u16string(url("/a.jpg").size() - 10, u' ') + u">";
+    // The cancelling picture was asked for; the first one reached the site only where it was kept, since a
+    // cancel can stop it before its request is sent.
+    EXPECT_TRUE(cancel_);
     if (loaded == kept + rest) {
         EXPECT_EQ(picture("7_0.jpg"), "picture /a.jpg");
         EXPECT_EQ(pictureCount(), 1u);
+        EXPECT_GE(requests_, 2);
     } else {
         EXPECT_EQ(loaded, first + rest);
         EXPECT_EQ(pictureCount(), 0u);
     }
-    EXPECT_GE(requests_, 2);
 }
 
 // The reference to a picture of a channel with a long number does not fit where a short address was: the
