@@ -25,6 +25,10 @@ void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageI
         handler(text, caption, icon);
         return;
     }
+    PrintMessage(text, caption);
+}
+
+void PrintMessage(std::u16string_view text, std::u16string_view caption) {
     std::cerr << utf8Encode(caption) << ": " << utf8Encode(text) << std::endl;
 }
 

@@ -27,4 +27,7 @@ void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageI
 // default.
 void InstallMessageHandler(MessageHandler handler);
 
+// Prints "caption: text" and a line end on stderr, as ShowMessage does without a handler.
+void PrintMessage(std::u16string_view text, std::u16string_view caption);
+
 } // namespace fv

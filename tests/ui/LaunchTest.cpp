@@ -123,6 +123,20 @@ TEST_F(LaunchTest, HiddenBasicRefreshRefreshesAndEndsByItself) {
     EXPECT_NE(SavedSettings().lastRefresh.year, 0); // written by the shut-down sequence
 }
 
+// Nobody watches a start by the system: what the window would show in a box (here a damaged settings
+// file) goes to stderr, and the refresh runs and ends as without it.
+TEST_F(LaunchTest, AHiddenRefreshWithADamagedSettingsFileRefreshesAndTellsStandardError) {
+    subscribe();
+    std::filesystem::resize_file(fv::SettingsFilePath(), 10);
+    QProcess& window = start({QStringLiteral("Basic"), QStringLiteral("Refresh")}, QProcess::SeparateChannels);
+    EXPECT_TRUE(finishedWith(window, 0, 30000));
+    EXPECT_EQ(site_.requests("/feed"), 1);
+    EXPECT_EQ(SavedChannel().title, u"Site news");
+    const QString errors = QString::fromUtf8(window.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("is damaged"))) << errors.toStdString();
+    EXPECT_EQ(std::filesystem::file_size(fv::SettingsFilePath()), 10u) << "saved over the damaged file";
+}
+
 TEST_F(LaunchTest, AHiddenRefreshTellsTheDesktopAndChoosingThatOpensTheWindow) {
     NotificationDesk desk;
     ASSERT_TRUE(desk.ready()) << "no Xvfb, dbus-daemon or dunst";

@@ -6,6 +6,7 @@
 #include "dialogs/ScreenMessageBox.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -33,11 +34,16 @@ GuiMessages::GuiMessages(QWidget& owner) : owner_(owner) {
         const QString message = QString::fromStdU16String(std::u16string(text));
         const QString title = QString::fromStdU16String(std::u16string(caption));
         const auto show = [this, message, title, icon] {
-            QWidget* parent = QApplication::activeModalWidget();
-            ScreenMessageBox::Show(parent ? parent : &owner_, BoxIcon(icon), title, message);
+            if (!owner_.isVisible()) {
+                PrintMessage(message.toStdU16String(), title.toStdU16String());
+                held_.push_back({BoxIcon(icon), title, message});
+                return;
+            }
+            showBox({BoxIcon(icon), title, message});
         };
         RunOnGuiThread(*this, show, CallerWaits::UntilDone);
     });
+    owner_.installEventFilter(this);
     ScopedWaitCursor::installHandler([this](bool waiting) {
         const auto apply = [waiting] {
             if (waiting)
@@ -51,6 +57,27 @@ GuiMessages::GuiMessages(QWidget& owner) : owner_(owner) {
 
 void GuiMessages::sendToStandardError() {
     InstallMessageHandler({});
+    held_.clear();
+}
+
+bool GuiMessages::eventFilter(QObject* watched, QEvent* event) {
+    // Shown over the window once it is up.
+    if (watched == &owner_ && event->type() == QEvent::Show && !held_.empty())
+        QMetaObject::invokeMethod(this, &GuiMessages::showHeldMessages, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+void GuiMessages::showHeldMessages() {
+    while (!held_.empty() && owner_.isVisible()) {
+        const Message message = held_.front();
+        held_.erase(held_.begin());
+        showBox(message);
+    }
+}
+
+void GuiMessages::showBox(const Message& message) {
+    QWidget* parent = QApplication::activeModalWidget();
+    ScreenMessageBox::Show(parent ? parent : &owner_, message.icon, message.title, message.text);
 }
 
 GuiMessages::~GuiMessages() {
