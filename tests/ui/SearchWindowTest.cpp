@@ -158,6 +158,25 @@ TEST_F(SearchWindowTest, CtrlFAndTheToolsMenuOpenTheSearchFieldAndEscClosesIt) {
     EXPECT_TRUE(bar().field().hasFocus());
 }
 
+// Layout mode 1 has no header for the field to stand in: the tree moves below it while it is open, in
+// either orientation, and takes its place back when it closes.
+TEST_F(SearchWindowTest, InLayoutModeOneTheFieldHidesNoRowOfTheTree) {
+    openWith(1);
+    for (const QSize size : {QSize(480, 640), QSize(640, 480)}) {
+        window().resize(size);
+        QApplication::processEvents();
+        const QRect before = tree();
+        run(command::Find);
+        ASSERT_TRUE(bar().isVisible());
+        EXPECT_EQ(tree().top(), bar().geometry().bottom() + 1);
+        EXPECT_EQ(tree().bottom(), before.bottom());
+        EXPECT_FALSE(preview().intersects(bar().geometry()));
+        QTest::keyClick(&bar().field(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(tree(), before);
+    }
+}
+
 TEST_F(SearchWindowTest, AQueryShowsTheHitsOfTwoChannelsAsAChannelTitledSearchQuery) {
     openWith(2);
     searchFor(QStringLiteral("eclipse"));

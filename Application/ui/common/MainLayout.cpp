@@ -56,7 +56,8 @@ void MainLayout::place(QWidget* pane, PaneRect rect, bool extendToBottom) {
     if (pane == nullptr)
         return;
     const int height = extendToBottom ? paneAreaHeight() - rect.y : rect.height;
-    pane->setGeometry(rect.x, rect.y, std::max(0, rect.width), std::max(0, height));
+    const int below = mode() == 1 ? std::max(0, topInset_ - rect.y) : 0;
+    pane->setGeometry(rect.x, rect.y + below, std::max(0, rect.width), std::max(0, height - below));
 }
 
 void MainLayout::spanWindowWidth(PaneLayout& layout, int o) const {

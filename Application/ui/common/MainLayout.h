@@ -53,6 +53,9 @@ class MainLayout {
     // Positions for a mode switch; the caller shows, hides and focuses the panes around it.
     void setMode(int mode) { settings_.layoutMode = mode; }
     void setManageChannels(bool on) { manageChannels_ = on; }
+    // A line over the window's top (the search field): in layout mode 1, which has no header strip for it,
+    // the panes at the top start below it. The stored geometry stays as it is.
+    void setTopInset(int height) { topInset_ = height; }
     bool manageChannels() const { return manageChannels_; }
 
     void setPreviewFirst(bool first);
@@ -90,6 +93,7 @@ class MainLayout {
     QWidget& window_;
     LayoutPanes panes_;
     bool manageChannels_ = false;
+    int topInset_ = 0;
     int lastOrientation_ = -1;
 };
 

@@ -120,6 +120,10 @@ MainWindow::MainWindow(const DisplayProfile& profile) : profile_(profile) {
     channelHeader_->hide();
     searchBar_ = new SearchBar(metrics, this);
     connect(searchBar_, &SearchBar::submitted, this, [this](const QString& query) { panes_->search(query); });
+    connect(searchBar_, &SearchBar::heightTaken, this, [this](int height) {
+        layout_->setTopInset(height);
+        layout_->layOut(true);
+    });
 
     const int storedMode = settings_.layoutMode == 1 ? 1 : 2;
     settings_.layoutMode = 0;

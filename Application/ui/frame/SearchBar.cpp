@@ -53,6 +53,7 @@ void SearchBar::open() {
     place();
     show();
     raise();
+    emit heightTaken(height());
     field_->setFocus(Qt::ShortcutFocusReason);
     field_->selectAll();
 }
@@ -61,6 +62,7 @@ void SearchBar::dismiss() {
     if (!isVisible())
         return;
     hide();
+    emit heightTaken(0);
     if (focusBefore_ != nullptr && focusBefore_->isVisible())
         focusBefore_->setFocus(Qt::OtherFocusReason);
     else
@@ -76,7 +78,8 @@ void SearchBar::submit() {
 }
 
 void SearchBar::place() {
-    // Where the channel header stands, as high as it: the list below keeps its first row in sight.
+    // Where the channel header stands, as high as it: the list below keeps its first row in sight. Without
+    // a header the panes make room for it.
     setGeometry(0, 0, parentWidget()->width(), Scale(metrics_, 22));
 }
 

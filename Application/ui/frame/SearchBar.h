@@ -25,6 +25,8 @@ class SearchBar : public QWidget {
 
   signals:
     void submitted(const QString& query);
+    // The line opened (with its height) or closed (0): in a layout without a header it needs room of its own.
+    void heightTaken(int height);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
