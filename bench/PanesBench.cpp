@@ -1,6 +1,7 @@
 // The reading panes at a large size: one channel of 10,000 items (titles, dates, links and descriptions
 // of about 600 characters). Prints the time to build and show the channel page, the time to scroll the
-// item list from top to bottom a row at a time (each step painted), and the window's memory afterwards.
+// item list from top to bottom a row at a time (each step painted), the window's memory afterwards, and
+// how long the window stops answering while a search found in every item of ten such channels shows.
 // Runs the real main window on Qt's offscreen platform, on a device root of its own.
 #include "bytes/LittleEndian.h"
 #include "store/AppSettings.h"
@@ -10,6 +11,8 @@
 #include "store/CatalogueStorage.h"
 #include "store/ItemFileFormat.h"
 #include "store/ItemFiles.h"
+#include "store/CatalogueSearch.h"
+#include "store/SearchIndex.h"
 #include "store/StorageLocation.h"
 #include "text/CodePages.h"
 #include "ui/common/DisplayProfile.h"
@@ -25,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +41,7 @@
 namespace {
 
 constexpr int kItems = 10'000;
+constexpr int kSearchedChannels = 10;
 
 void AddField(std::string& bytes, const std::string& text, std::uint8_t tag) {
     const std::u16string wide = fv::utf8Decode(text);
@@ -93,6 +98,58 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The longest time the window's event loop took to come round while work runs: a timer asks every 5 ms.
+class LoopGapMeter {
+  public:
+    LoopGapMeter() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start(5);
+    }
+    double longestMs() const { return longest_; }
+
+  private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    double last_ = 0;
+    double longest_ = 0;
+};
+
+// The ten channels, all of whose items have the word "story", searched from the window in both layout
+// modes; the index is made before the clock starts.
+void MeasureSearch(fv::ui::MainWindow& window, fv::ui::CataloguePanes& panes) {
+    fv::ChannelCatalogue& catalogue = window.catalogue();
+    fv::SearchItems(fv::SearchedChannelsOf(catalogue), fv::SearchRequest{u"nothing", std::nullopt, false});
+    for (const int mode : {2, 1}) {
+        window.switchMode(mode);
+        panes.showChannel(0);
+        QTest::qWait(600);
+        std::vector<double> answers;
+        std::vector<double> gaps;
+        for (int run = 0; run < 3; ++run) {
+            panes.search(QStringLiteral("story"));
+            QElapsedTimer clock;
+            clock.start();
+            LoopGapMeter meter;
+            while (panes.searchTitle() != QStringLiteral("Search: story") && clock.elapsed() < 60'000)
+                QTest::qWait(1);
+            answers.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            QTest::qWait(1000); // the page or list settles
+            gaps.push_back(meter.longestMs());
+            panes.showChannel(0);
+            QTest::qWait(600);
+        }
+        std::printf("search found in %d items, layout mode %d: shown after median %.0f ms, longest wait of the "
+                    "window %.0f ms (median of 3)\n",
+                    kItems * kSearchedChannels, mode,
+                    Median(answers), Median(gaps));
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -108,10 +165,21 @@ int main(int argc, char* argv[]) {
         settings.markReadEnabled = 0;
         fv::SaveSettings(settings);
         auto catalogue = fv::CreateCatalogue(settings);
-        fv::AddImportedChannel(*catalogue, u"", u"Big channel", u"http://example.com/feed");
+        // The first channel is the big one; the others are copies of it for the search.
+        for (int k = 0; k < kSearchedChannels; ++k) {
+            const std::string number = k == 0 ? std::string() : " " + std::to_string(k);
+            fv::AddImportedChannel(*catalogue, u"", fv::utf8Decode("Big channel" + number),
+                                   fv::utf8Decode("http://example.com/feed" + number));
+            const auto path =
+                fv::ChannelItemsPath(fv::GetContentLocation(), catalogue->channels.back().folderName);
+            std::filesystem::create_directories(path.parent_path());
+            if (k == 0)
+                WriteItems(path);
+            else
+                std::filesystem::copy_file(
+                    fv::ChannelItemsPath(fv::GetContentLocation(), catalogue->channels[0].folderName), path);
+        }
         const auto path = fv::ChannelItemsPath(fv::GetContentLocation(), catalogue->channels[0].folderName);
-        std::filesystem::create_directories(path.parent_path());
-        WriteItems(path);
         fv::SaveChannels(*catalogue);
         std::printf("items_info.dt: %d items, %.1f MB\n", kItems,
                     static_cast<double>(std::filesystem::file_size(path)) / 1e6);
@@ -166,6 +234,7 @@ int main(int argc, char* argv[]) {
             scrollMs, scrollMs / std::max(1, steps));
         std::printf("memory: resident %ld KiB before the window, %ld KiB after; peak %ld KiB\n", before,
                     ResidentKiB(), PeakKiB());
+        MeasureSearch(window, panes);
         window.shutDown();
     }
     std::error_code ignored;
