@@ -92,7 +92,13 @@ void HtmlView::changeEvent(QEvent* event) {
 }
 
 void HtmlView::setImageFolder(std::filesystem::path channelFolder) {
-    imageFolder_ = std::move(channelFolder);
+    imageFolders_.clear();
+    if (!channelFolder.empty())
+        imageFolders_.push_back(std::move(channelFolder));
+}
+
+void HtmlView::setImageFolders(std::vector<std::filesystem::path> channelFolders) {
+    imageFolders_ = std::move(channelFolders);
 }
 
 void HtmlView::setTextSize(int size) {
@@ -311,9 +317,13 @@ QVariant HtmlView::loadResource(int type, const QUrl& name) {
 QByteArray HtmlView::pictureBytes(const QUrl& name) const {
     const QString reference = name.toString();
     if (reference.startsWith(QString::fromStdU16String(std::u16string(kLocalImagePrefix)))) {
+        // A reference resolves only in the folder of the channel it names.
+        const std::u16string wide = reference.toStdU16String();
+        std::filesystem::path path;
+        const auto folder = std::find_if(imageFolders_.begin(), imageFolders_.end(),
+                                         [&wide, &path](const auto& folder) { return localImagePath(wide, folder, path); });
         std::string bytes;
-        if (imageFolder_.empty() ||
-            !ReadLocalImage(reference.toStdU16String(), imageFolder_, pictureLimit_, bytes))
+        if (folder == imageFolders_.end() || !ReadLocalImage(wide, *folder, pictureLimit_, bytes))
             return {};
         return QByteArray::fromStdString(bytes);
     }

@@ -10,13 +10,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace fv {
 
 class RemoteImageCache;
 
 // The HTML viewer of the preview pane and of the reader. It shows pages without running anything in them:
-// pictures come only from the folder of the channel shown ("-?-" references of stored pictures, through
+// pictures come only from the folder of the channel shown, or of the channels a page of search results
+// shows ("-?-" references of stored pictures, through
 // the item files' reference rules, regular files only), from "data:" addresses, or, for web addresses,
 // from the remote picture cache, each no larger than the picture download limit; any other resource, a
 // local file above all, is refused. Links go to the user's browser, never into the viewer.
@@ -39,7 +41,9 @@ class HtmlView : public QTextBrowser, public PageSink {
 
     // The channel folder whose stored pictures the next pages may show; none (empty) shows none.
     void setImageFolder(std::filesystem::path channelFolder);
-    const std::filesystem::path& imageFolder() const { return imageFolder_; }
+    // A page of several channels' items (search results): each stored picture comes from the folder of
+    // the channel its reference names, when that folder is one of these.
+    void setImageFolders(std::vector<std::filesystem::path> channelFolders);
 
     // Text size 0 (smallest) to 4 (largest), 2 being the viewer's normal size.
     void setTextSize(int size);
@@ -94,7 +98,7 @@ class HtmlView : public QTextBrowser, public PageSink {
 
     RemoteImageCache* remoteImages_;
     std::int64_t pictureLimit_;
-    std::filesystem::path imageFolder_;
+    std::vector<std::filesystem::path> imageFolders_;
     QString pending_;
     QString page_;
     bool pageEnded_ = true;

@@ -14,7 +14,9 @@
 #include "view/HtmlView.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -30,7 +32,8 @@ constexpr int kGamma = 2;
 
 // Three channels; "eclipse" is in one item of Alpha (its title) and one of Beta (its description only),
 // Beta's being the newer. Beta's other item is read, so that marking its hit read makes Beta all read.
-// The window starts on Gamma, which has no hit.
+// Both hits show a stored picture of their own channel, Alpha's 4 pixels wide, Beta's 6. The window
+// starts on Gamma, which has no hit.
 class SearchWindowTest : public WindowFixture {
   protected:
     void SetUp() override {
@@ -53,20 +56,33 @@ class SearchWindowTest : public WindowFixture {
         };
         const std::vector<std::pair<const char16_t*, std::vector<TestItem>>> channels = {
             {u"Alpha",
-             {item(u"Solar eclipse tonight", u"Mon, 14 Dec 2026 10:00:00 GMT", u"<p>about the moon</p>", 0),
+             {item(u"Solar eclipse tonight", u"Mon, 14 Dec 2026 10:00:00 GMT",
+                   u"<p>about the moon</p><img src=\"-?-N_0.jpg\">", 0),
               item(u"Rain expected", u"Sun, 13 Dec 2026 10:00:00 GMT", u"<p>about the weather</p>", 0)}},
             {u"Beta",
-             {item(u"Sky photos", u"Tue, 15 Dec 2026 10:00:00 GMT", u"<p>pictures of the eclipse</p>", 0),
+             {item(u"Sky photos", u"Tue, 15 Dec 2026 10:00:00 GMT",
+                   u"<p>pictures of the eclipse</p><img src=\"-?-N_0.jpg\">", 0),
               item(u"Football results", u"Sat, 12 Dec 2026 10:00:00 GMT", u"<p>about the match</p>", 1)}},
             {u"Gamma", {item(u"Gardening", u"Fri, 11 Dec 2026 10:00:00 GMT", u"<p>about roses</p>", 0)}},
         };
-        for (const auto& [title, items] : channels) {
+        for (auto [title, items] : channels) {
             AddImportedChannel(*catalogue, u"", title, u"http://example.com/feed");
-            const auto path = ChannelItemsPath(GetContentLocation(), catalogue->channels.back().folderName);
+            const std::u16string& folder = catalogue->channels.back().folderName;
+            const auto path = ChannelItemsPath(GetContentLocation(), folder);
             std::filesystem::create_directories(path.parent_path());
+            // The picture's reference names the channel's number.
+            const std::u16string number = folder.substr(std::u16string_view(u"channel").size());
+            pictures_.push_back(QStringLiteral("-?-%1_0.jpg").arg(QString::fromStdU16String(number)));
+            const int width = 4 + 2 * static_cast<int>(pictures_.size() - 1);
+            QImage picture(width, width, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            picture.save(QString::fromStdString((path.parent_path() / (number + u"_0.jpg")).string()), "PNG");
             std::int32_t unread = 0;
-            for (const TestItem& entry : items)
+            for (TestItem& entry : items) {
+                if (const auto at = entry.description->find(u"-?-N_"); at != std::u16string::npos)
+                    entry.description->replace(at + 3, 1, number);
                 unread += entry.readFlag == 0 ? 1 : 0;
+            }
             WriteItemFile(path, unread, items);
             catalogue->channels.back().allRead = unread == 0;
         }
@@ -128,7 +144,15 @@ class SearchWindowTest : public WindowFixture {
         return panes().tree().nodeOfChannel(channel)->data(0, Qt::AccessibleDescriptionRole).toString();
     }
 
+    // The size of the picture that the preview's page shows for a reference.
+    QSize pictureShown(const QString& reference) {
+        const QVariant loaded =
+            panes().preview().document()->resource(QTextDocument::ImageResource, QUrl(reference));
+        return loaded.value<QImage>().size();
+    }
+
     AppSettings settings_;
+    std::vector<QString> pictures_; // the reference of each channel's stored picture
     bool modalOpened_ = false;
 };
 
@@ -194,7 +218,7 @@ TEST_F(SearchWindowTest, AQueryShowsTheHitsOfTwoChannelsAsAChannelTitledSearchQu
     EXPECT_NE(previewText().find("about the moon"), std::string::npos);
 }
 
-TEST_F(SearchWindowTest, InLayoutModeOneTheResultsPageCarriesEveryHitWithItsDescription) {
+TEST_F(SearchWindowTest, InLayoutModeOneTheResultsPageCarriesEveryHitWithItsDescriptionAndPictures) {
     openWith(1);
     searchFor(QStringLiteral("eclipse"));
     waitFor([&] { return previewText().find("about the moon") != std::string::npos; });
@@ -204,6 +228,10 @@ TEST_F(SearchWindowTest, InLayoutModeOneTheResultsPageCarriesEveryHitWithItsDesc
         EXPECT_NE(page.find(expected), std::string::npos) << expected;
     EXPECT_EQ(page.find("Gardening"), std::string::npos);
     EXPECT_EQ(panes().tree().currentItem(), nullptr);
+    // Each hit's stored picture comes from its own channel's folder; a channel without hits gives none.
+    EXPECT_EQ(pictureShown(pictures_[kAlpha]), QSize(4, 4));
+    EXPECT_EQ(pictureShown(pictures_[kBeta]), QSize(6, 6));
+    EXPECT_EQ(pictureShown(pictures_[kGamma]), QSize(1, 1));
 
     // Back in the list layout the results stay, as a channel would.
     run(command::Mode1);

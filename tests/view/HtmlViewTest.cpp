@@ -97,6 +97,17 @@ TEST_F(HtmlViewTest, StoredPicturesComeOnlyFromTheFolderOfTheChannelShown) {
     // Without a channel shown no stored picture is shown.
     view.setImageFolder({});
     EXPECT_TRUE(Refused(view.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("-?-3_0.jpg")))));
+
+    // A page of several channels shows the pictures of those channels, each from its own folder.
+    WriteBytes(folder.path() / "channel5" / "5_0.jpg", picture);
+    view.setImageFolders({channel, folder.path() / "channel4"});
+    for (const char* shown : {"-?-3_0.jpg", "-?-4_0.jpg"})
+        EXPECT_EQ(Shown(view.loadResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(shown)))),
+                  QImage::fromData(picture))
+            << shown;
+    for (const char* reference : {"-?-5_0.jpg", "-?-../channel5/5_0.jpg", "-?-3_0.jpg/../../secret.jpg"})
+        EXPECT_TRUE(Refused(view.loadResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(reference)))))
+            << reference;
 }
 
 // What a page names is asked of the document as the viewer asks it while laying the page out: nothing

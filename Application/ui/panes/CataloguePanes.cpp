@@ -603,11 +603,12 @@ void CataloguePanes::presentSearch(int reselect) {
 }
 
 void CataloguePanes::sendSearchPage() {
-    const auto [generation, hasHits, query] = model_->read([this](const ChannelCatalogue& catalogue) {
-        return std::tuple(model_->search().generation(), !catalogue.items.empty(), model_->search().query());
+    auto [generation, hasHits, query, folders] = model_->read([this](const ChannelCatalogue& catalogue) {
+        const SearchChannel& search = model_->search();
+        return std::tuple(search.generation(), !catalogue.items.empty(), search.query(), search.channelFolders());
     });
-    // The hits' pictures are each in its own channel's folder: the page as a whole is of none.
-    preview_->setImageFolder({});
+    // The hits' pictures are each in its own channel's folder.
+    preview_->setImageFolders(std::move(folders));
     if (!hasHits) {
         SendNoHitsPage(*preview_, query);
         return;

@@ -54,6 +54,17 @@ std::filesystem::path SearchChannel::itemFile(int item) const {
     return ChannelItemsPath(GetContentLocation(), folders_[static_cast<std::size_t>(item)]);
 }
 
+std::vector<std::filesystem::path> SearchChannel::channelFolders() const {
+    std::vector<std::u16string> names = folders_;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<std::filesystem::path> folders;
+    folders.reserve(names.size());
+    for (const std::u16string& name : names)
+        folders.push_back(ChannelItemsPath(GetContentLocation(), name).parent_path());
+    return folders;
+}
+
 std::optional<std::int32_t> SearchChannel::channelOf(const ChannelCatalogue& catalogue, int item) const {
     if (item < 0 || item >= static_cast<int>(folders_.size()))
         return std::nullopt;

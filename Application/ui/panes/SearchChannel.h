@@ -35,6 +35,8 @@ class SearchChannel {
 
     // The item file of the channel of hit k.
     std::filesystem::path itemFile(int item) const;
+    // The folders of the channels with hits, each once.
+    std::vector<std::filesystem::path> channelFolders() const;
     // The index of the channel of hit k, none when it is no longer in the catalogue.
     std::optional<std::int32_t> channelOf(const ChannelCatalogue& catalogue, int item) const;
 
