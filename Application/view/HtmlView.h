@@ -18,10 +18,10 @@ class RemoteImageCache;
 
 // The HTML viewer of the preview pane and of the reader. It shows pages without running anything in them:
 // pictures come only from the folder of the channel shown, or of the channels a page of search results
-// shows ("-?-" references of stored pictures, through
-// the item files' reference rules, regular files only), from "data:" addresses, or, for web addresses,
-// from the remote picture cache, each no larger than the picture download limit; any other resource, a
-// local file above all, is refused. Links go to the user's browser, never into the viewer.
+// shows ("-?-" references of stored pictures, through the item files' reference rules, regular files
+// only), from "data:" addresses, or, for web addresses, from the remote picture cache, each no larger than
+// the picture download limit; any other resource, a local file above all, is refused. Links go to the
+// user's browser, never into the viewer.
 //
 // The arrow keys and Enter drive the program's navigation: Up at the top of a page and Down at its bottom
 // ask for the previous and next item (commands 104 and 105), Enter, Left and Right for 106, 102 and 103.
