@@ -1,11 +1,9 @@
 #include "ItemImages.h"
 
-#include <cerrno>
-#include <fcntl.h>
+#include "WholeFileRead.h"
+
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace fv {
 
@@ -70,28 +68,7 @@ bool ReadLocalImage(std::u16string_view reference, const std::filesystem::path& 
     std::filesystem::path path;
     if (!localImagePath(reference, channelFolder, path))
         return false;
-    // Not blocking: a pipe put in the picture's place must not hold the window in open().
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status {};
-    bool read = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= maxBytes;
-    if (read) {
-        bytes.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t count = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                break;
-            done += static_cast<std::size_t>(count);
-        }
-        // A file that shrank meanwhile gives what it still holds.
-        bytes.resize(done);
-    }
-    close(fd);
-    return read;
+    return ReadRegularFile(path, maxBytes, bytes);
 }
 
 void deleteItemImages(std::u16string_view text, const std::filesystem::path& channelFolder) {

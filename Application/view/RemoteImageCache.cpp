@@ -1,11 +1,11 @@
 #include "RemoteImageCache.h"
 
 #include "DeviceRoot.h"
+#include "store/WholeFileRead.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QFile>
 #include <QImageReader>
 #include <algorithm>
 #include <vector>
@@ -62,9 +62,10 @@ std::filesystem::path RemoteImageCache::fileFor(const QUrl& address) const {
 QByteArray RemoteImageCache::lookup(const QUrl& address) {
     if (!IsWebAddress(address))
         return {};
-    QFile file(fileFor(address));
-    if (file.open(QIODevice::ReadOnly))
-        return file.readAll();
+    // The window's thread reads the file: only a picture of the size the cache takes, never a pipe.
+    std::string bytes;
+    if (ReadRegularFile(fileFor(address), kLargestPicture, bytes))
+        return QByteArray::fromStdString(bytes);
 
     const QString key = address.toString(QUrl::FullyEncoded);
     std::lock_guard lock(mutex_);
@@ -115,15 +116,11 @@ void RemoteImageCache::fetch(const QUrl& address) {
 
     bool stored = false;
     std::error_code error;
-    if (result == DownloadResult::Done) {
-        const auto size = std::filesystem::file_size(part, error);
-        QFile file(part);
-        if (!error && static_cast<std::int64_t>(size) <= kLargestPicture && file.open(QIODevice::ReadOnly) &&
-            IsPicture(file.readAll())) {
-            file.close();
-            std::filesystem::rename(part, target, error);
-            stored = !error;
-        }
+    std::string bytes;
+    if (result == DownloadResult::Done && ReadRegularFile(part, kLargestPicture, bytes) &&
+        IsPicture(QByteArray::fromStdString(bytes))) {
+        std::filesystem::rename(part, target, error);
+        stored = !error;
     }
     std::filesystem::remove(part, error);
     {

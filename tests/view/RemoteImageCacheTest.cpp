@@ -4,9 +4,12 @@
 #include "TempDir.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QSignalSpy>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +68,31 @@ TEST_F(RemoteImageCacheTest, APictureIsFetchedInTheBackgroundOnceAndThenServedFr
     EXPECT_EQ(bytes.toStdString(), Png(11));
     EXPECT_EQ(cache.lookup(url), bytes);
     EXPECT_EQ(requests.load(), 1);
+}
+
+// The window's thread reads the cached file: what stands in a picture's place in the cache folder that is
+// no picture the cache could have kept (a pipe, a file larger than any download) gives nothing at once.
+TEST_F(RemoteImageCacheTest, ACachedFileThatIsNoStoredPictureIsNotRead) {
+    RemoteImageCache cache(folder.path(), std::nullopt);
+    const QUrl url = address("/pic1.png");
+    ASSERT_FALSE(fetched(cache, url).isEmpty());
+    const auto cached = folder.path() / QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256)
+                                            .toHex()
+                                            .toStdString();
+    ASSERT_TRUE(std::filesystem::exists(cached));
+
+    std::filesystem::remove(cached);
+    ASSERT_EQ(mkfifo(cached.c_str(), 0600), 0);
+    // The picture is fetched again in its place.
+    QSignalSpy arrived(&cache, &RemoteImageCache::arrived);
+    EXPECT_TRUE(cache.lookup(url).isEmpty());
+    ASSERT_TRUE(arrived.wait(5000));
+    EXPECT_EQ(cache.lookup(url).toStdString(), Png(11));
+
+    std::filesystem::remove(cached);
+    std::ofstream(cached, std::ios::binary) << Png(11);
+    std::filesystem::resize_file(cached, 64 * 1024 * 1024);
+    EXPECT_TRUE(cache.lookup(url).isEmpty());
 }
 
 TEST_F(RemoteImageCacheTest, ErrorPagesAndUnreachableServersLeaveThePictureMissing) {
