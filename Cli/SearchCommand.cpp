@@ -102,6 +102,10 @@ int RunSearchCommand(std::vector<std::string> args) {
         if (const auto index = ChannelIndexOfFolder(catalogue, hit.folderName))
             PrintHit(hit, *index, catalogue.channels[static_cast<std::size_t>(*index)], arguments->json);
     }
+    if (!answer.leftOut.empty())
+        std::cerr << "feedVoltaCli: " << answer.leftOut.size()
+                  << " channel(s) changed since they were indexed, and another program is writing the index; "
+                     "their items are not in this answer: search again in a moment\n";
     std::cout << std::flush;
     return std::cout ? 0 : 1;
 }

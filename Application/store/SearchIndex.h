@@ -47,10 +47,15 @@ enum class SearchOutcome {
 struct SearchAnswer {
     SearchOutcome outcome = SearchOutcome::Found;
     std::vector<SearchHit> hits;
+    // The channels out of step that could not be read again, because another connection was writing the
+    // index (a refresh's follower, another search): their items are left out of hits.
+    std::vector<std::u16string> leftOut;
 };
 
 // Brings the index in step with channels (stale channels read again, channels not listed forgotten),
 // then answers the request. A channel whose item file changes meanwhile is caught up at the next search.
+// While another connection writes the index (for seconds, a refresh's follower may) the search waits a
+// moment at most: then it answers from the channels in step and names the others in leftOut.
 SearchAnswer SearchItems(const std::vector<SearchedChannel>& channels, const SearchRequest& request);
 
 // How the query syntax is explained to a user whose query was refused.

@@ -161,6 +161,32 @@ int WriteEntries(SqliteFile& index, const std::string& folder, const std::string
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// A channel's item file as read for the index: the stamp it had, its records and their texts.
+struct ChannelRead {
+    const std::string* folder;
+    std::string stamp;
+    FeedItemList list;
+    std::vector<IndexedItem> items; // over list
+};
+
+// Read under the channel's lock, with no transaction of the index open: an operation on a channel (a
+// read mark, a merge without a follower) writes the index while it holds the channel, so the index is
+// never held while the channel is waited for.
+ChannelRead ReadChannel(const std::string& folder, const std::filesystem::path& itemsInfo) {
+    ChannelRead read{&folder, {}, {}, {}};
+    const ChannelFilesLock lock(itemsInfo.parent_path());
+    read.stamp = ItemFileStamp(itemsInfo);
+    LoadItemList(read.list, itemsInfo);
+    FileHandle file = OpenFile(itemsInfo, "rb");
+    read.items = ReadItems(read.list, file.get());
+    return read;
+}
+
+// How much text the channels read for one transaction may hold (items, and description characters)
+// before it is written: it bounds the memory of a catch-up of many channels, and the time that a
+// search or a read mark waits for the index.
+constexpr std::size_t kBatchUnits = 2'000'000;
+
 // Runs body inside one write transaction; rolled back when it fails.
 template <typename Body> int InTransaction(SqliteFile& index, Body body) {
     int rc = index.Execute("BEGIN IMMEDIATE");
@@ -191,25 +217,28 @@ int ReindexChannel(SqliteFile& index, const std::string& folder, const std::file
 }
 
 int ReindexChannels(SqliteFile& index, const std::vector<IndexedChannel>& channels) {
-    return InTransaction(index, [&] {
-        for (const auto& [folder, itemsInfo] : channels) {
-            std::string stamp;
-            FeedItemList list;
-            std::vector<IndexedItem> items;
-            {
-                // Read under the channel's lock; the index is written with the lock let go, so that a merge
-                // of the channel does not wait for it.
-                const ChannelFilesLock lock(itemsInfo.parent_path());
-                stamp = ItemFileStamp(itemsInfo);
-                LoadItemList(list, itemsInfo);
-                FileHandle file = OpenFile(itemsInfo, "rb");
-                items = ReadItems(list, file.get());
-            }
-            if (const int rc = WriteEntries(index, folder, stamp, items); rc != SQLITE_OK)
+    std::vector<ChannelRead> batch;
+    std::size_t batchUnits = 0;
+    const auto writeBatch = [&index, &batch, &batchUnits] {
+        const int rc = InTransaction(index, [&batch, &index] {
+            for (const ChannelRead& read : batch)
+                if (const int rc = WriteEntries(index, *read.folder, read.stamp, read.items); rc != SQLITE_OK)
+                    return rc;
+            return SQLITE_OK;
+        });
+        batch.clear();
+        batchUnits = 0;
+        return rc;
+    };
+    for (const auto& [folder, itemsInfo] : channels) {
+        batch.push_back(ReadChannel(folder, itemsInfo));
+        for (const IndexedItem& item : batch.back().items)
+            batchUnits += 1 + (item.description ? item.description->size() : 0);
+        if (batchUnits >= kBatchUnits)
+            if (const int rc = writeBatch(); rc != SQLITE_OK)
                 return rc;
-        }
-        return SQLITE_OK;
-    });
+    }
+    return batch.empty() ? SQLITE_OK : writeBatch();
 }
 
 int ForgetChannel(SqliteFile& index, const std::string& folder) {

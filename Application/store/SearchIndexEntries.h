@@ -17,8 +17,9 @@ int ReindexChannel(SqliteFile& index, const std::string& folder, const std::file
 // A channel's folder name in the index and its item file.
 using IndexedChannel = std::pair<std::string, std::filesystem::path>;
 
-// The same for several channels in one transaction, each item file read under its own channel's lock in
-// turn: one commit and one new segment of the word index for the lot.
+// The same for several channels, each item file read under its own channel's lock in turn with no
+// transaction open, and the channels read written a batch at a time (about 2 million characters): few
+// commits and new segments of the word index, and no long hold of the index for others to wait on.
 int ReindexChannels(SqliteFile& index, const std::vector<IndexedChannel>& channels);
 
 // Drops every entry of folder. Gives an SQLite result code.

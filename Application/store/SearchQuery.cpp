@@ -27,9 +27,21 @@ int ClearWhenMostlyDead(SqliteFile& index) {
                          "DELETE FROM channels; UPDATE state SET value = 0 WHERE name = 'dead'; COMMIT");
 }
 
-// Reads again every channel whose item file is not the one indexed, and forgets those not listed.
-int CatchUp(SqliteFile& index, const std::vector<SearchedChannel>& channels) {
-    if (const int rc = ClearWhenMostlyDead(index); rc != SQLITE_OK)
+// How long a search waits for another writer of the index before it answers without the channels out of
+// step.
+constexpr int kCatchUpWaitMs = 250;
+
+bool IsBusyResult(int result) {
+    const int primary = result & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Reads again every channel whose item file is not the one indexed, and forgets those not listed. While
+// another connection writes the index, the channels it could not read again or forget go to stale and
+// unlisted, whose items the answer leaves out.
+int CatchUp(SqliteFile& index, const std::vector<SearchedChannel>& channels, std::set<std::string>& stale,
+            std::set<std::string>& unlisted) {
+    if (const int rc = ClearWhenMostlyDead(index); rc != SQLITE_OK && !IsBusyResult(rc))
         return rc;
     std::map<std::string, std::string> indexed;
     {
@@ -41,25 +53,34 @@ int CatchUp(SqliteFile& index, const std::vector<SearchedChannel>& channels) {
             return rc;
     }
     std::set<std::string> listed;
-    std::vector<IndexedChannel> stale;
+    std::vector<IndexedChannel> outOfStep;
     for (const SearchedChannel& channel : channels) {
         std::string folder = utf8Encode(channel.folderName);
         listed.insert(folder);
         const auto found = indexed.find(folder);
         if (found == indexed.end() || found->second != ItemFileStamp(channel.itemsInfo))
-            stale.emplace_back(std::move(folder), channel.itemsInfo);
+            outOfStep.emplace_back(std::move(folder), channel.itemsInfo);
     }
-    if (!stale.empty()) {
-        if (const int rc = ReindexChannels(index, stale); rc != SQLITE_OK)
+    if (!outOfStep.empty()) {
+        if (const int rc = ReindexChannels(index, outOfStep); IsBusyResult(rc)) {
+            for (const auto& [folder, itemsInfo] : outOfStep)
+                stale.insert(folder);
+        } else if (rc != SQLITE_OK) {
             return rc;
-        // The pages that merging the word index's segments left free go back to the file system.
-        if (const int rc = index.Execute("PRAGMA incremental_vacuum"); rc != SQLITE_OK)
+        } else if (const int vacuum = index.Execute("PRAGMA incremental_vacuum");
+                   vacuum != SQLITE_OK && !IsBusyResult(vacuum)) {
+            // The pages that merging the word index's segments left free go back to the file system.
+            return vacuum;
+        }
+    }
+    for (const auto& [folder, stamp] : indexed) {
+        if (listed.contains(folder))
+            continue;
+        if (const int rc = ForgetChannel(index, folder); IsBusyResult(rc))
+            unlisted.insert(folder);
+        else if (rc != SQLITE_OK)
             return rc;
     }
-    for (const auto& [folder, stamp] : indexed)
-        if (!listed.contains(folder))
-            if (const int rc = ForgetChannel(index, folder); rc != SQLITE_OK)
-                return rc;
     return SQLITE_OK;
 }
 
@@ -107,11 +128,24 @@ SearchAnswer SearchItems(const std::vector<SearchedChannel>& channels, const Sea
             answer.outcome = SearchOutcome::NoIndex;
             return answer;
         }
-        int rc = CatchUp(index, channels);
+        std::set<std::string> stale;
+        std::set<std::string> unlisted;
+        sqlite3_busy_timeout(index.handle(), kCatchUpWaitMs);
+        int rc = CatchUp(index, channels, stale, unlisted);
+        sqlite3_busy_timeout(index.handle(), SqliteFile::kSqliteBusyTimeoutMs);
         if (rc == SQLITE_OK) {
             answer.hits.clear();
             rc = Ask(index, request, answer.hits);
             if (rc == SQLITE_DONE) {
+                // Items of channels out of step may be gone from their files.
+                if (!stale.empty() || !unlisted.empty())
+                    std::erase_if(answer.hits, [&](const SearchHit& hit) {
+                        const std::string folder = utf8Encode(hit.folderName);
+                        return stale.contains(folder) || unlisted.contains(folder);
+                    });
+                answer.leftOut.clear();
+                for (const std::string& folder : stale)
+                    answer.leftOut.push_back(utf8Decode(folder));
                 answer.outcome = SearchOutcome::Found;
                 return answer;
             }

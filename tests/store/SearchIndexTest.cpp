@@ -4,11 +4,15 @@
 #include "ItemFileBuilder.h"
 #include "StorageCards.h"
 #include "store/ItemFileMarks.h"
+#include "store/ChannelLock.h"
 #include "store/ItemMerge.h"
+#include "store/SearchIndexEntries.h"
 #include "store/SearchIndexFile.h"
 #include "text/CodePages.h"
 
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -243,6 +247,64 @@ TEST_F(SearchIndexTest, ForgetsADeletedChannelAndKnowsTheFolderAnew) {
     // A new channel takes the free folder name: nothing of the deleted one is found in it.
     EXPECT_EQ(addChannelWith({DatedItem(u"replacement item", 3)}), second);
     EXPECT_EQ(titles(u"item"), (Titles{u"replacement item", u"first channel item"}));
+}
+
+// Another connection writing the index (a refresh's follower, for seconds) keeps no search waiting: the
+// answer comes from the channels in step, never names an item of the others, which may be gone, and
+// names the channels left out; once the writer is done they are caught up.
+TEST_F(SearchIndexTest, WhileAnotherWritesTheIndexASearchAnswersFromTheChannelsInStep) {
+    addChannelWith({DatedItem(u"first channel item", 1)});
+    const std::u16string changed = addChannelWith({DatedItem(u"second channel item", 2)});
+    const std::u16string deleted = addChannelWith({DatedItem(u"third channel item", 3)});
+    ASSERT_EQ(titles(u"channel").size(), 3u);
+    WriteItemFile(itemsInfo(changed), 1, {DatedItem(u"second channel renewed", 4)});
+    const fv::ChannelRecord third = catalogue.channels.back();
+    catalogue.channels.pop_back(); // deleted while the index was busy
+
+    fv::SqliteFile writer;
+    ASSERT_TRUE(fv::OpenSearchIndex(writer, true));
+    ASSERT_EQ(writer.Execute("BEGIN IMMEDIATE"), 0);
+    fv::SearchAnswer answer = ask(u"channel");
+    EXPECT_EQ(answer.outcome, SearchOutcome::Found);
+    ASSERT_EQ(answer.hits.size(), 1u);
+    EXPECT_EQ(answer.hits[0].title, u"first channel item");
+    EXPECT_EQ(answer.leftOut, std::vector<std::u16string>{changed});
+    EXPECT_EQ(indexedRows(deleted), 1);
+
+    ASSERT_EQ(writer.Execute("COMMIT"), 0);
+    answer = ask(u"channel");
+    EXPECT_TRUE(answer.leftOut.empty());
+    EXPECT_EQ(titles(u"channel"), (Titles{u"second channel renewed", u"first channel item"}));
+    EXPECT_EQ(indexedRows(deleted), 0);
+    catalogue.channels.push_back(third);
+}
+
+// A read mark writes the index while it holds its channel. The follower and a search's catch-up take
+// channels the other way round, so they must never hold the index while they wait for a channel: else
+// each would wait for the other until the index's busy timeout, and everything waiting for that channel
+// (the window reading it) with them.
+TEST_F(SearchIndexTest, ACatchUpNeverHoldsTheIndexWhileItWaitsForAChannel) {
+    const std::u16string folder = addChannelWith({DatedItem(u"old", 1)});
+    ASSERT_EQ(titles(u"old").size(), 1u);
+    WriteItemFile(itemsInfo(folder), 1, {DatedItem(u"new", 2)});
+
+    std::optional<fv::ChannelFilesLock> mark(std::in_place, itemsInfo(folder).parent_path());
+    auto catchUp = std::async(std::launch::async, [&folder] {
+        fv::SqliteFile index;
+        return fv::OpenSearchIndex(index, true)
+                   ? fv::ReindexChannels(index, {{fv::utf8Encode(folder), itemsInfo(folder)}})
+                   : -1;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the catch-up is waiting for the channel
+    {
+        fv::SqliteFile index;
+        ASSERT_TRUE(fv::OpenSearchIndex(index, true));
+        EXPECT_EQ(index.Execute("BEGIN IMMEDIATE"), 0);
+        index.Execute("COMMIT");
+    }
+    mark.reset();
+    EXPECT_EQ(catchUp.get(), 0);
+    EXPECT_TRUE(indexedInStep(folder));
 }
 
 TEST_F(SearchIndexTest, StaysInStepWhenTheContentMovesToACard) {
