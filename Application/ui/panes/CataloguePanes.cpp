@@ -27,6 +27,7 @@
 #include "view/RemoteImageCache.h"
 
 #include <QScrollBar>
+#include <QTimer>
 #include <tuple>
 
 namespace fv::ui {
@@ -62,6 +63,9 @@ class PageRecorder : public PageSink {
 
 // How much of a channel page is laid out in one go: a screenful and more of short items, a few long ones.
 constexpr std::size_t kChannelPageSliceUnits = 16000;
+
+// How soon results that left channels out are asked for again.
+constexpr int kCompleteSearchMs = 1000;
 
 } // namespace
 
@@ -119,6 +123,10 @@ CataloguePanes::CataloguePanes(PanesHost& host)
     QObject::connect(preview_, &HtmlView::command, preview_,
                      [this](int id) { host_.post(static_cast<std::uint16_t>(id), 0); });
 
+    completeSearch_ = new QTimer(list_);
+    completeSearch_->setSingleShot(true);
+    completeSearch_->setInterval(kCompleteSearchMs);
+    QObject::connect(completeSearch_, &QTimer::timeout, list_, [this] { searchAgain(); });
     searches_ = std::make_unique<SearchRunner>();
     searches_->answered = [this](const SearchRequest& request, const SearchAnswer& answer) {
         searchAnswered(request, answer);
@@ -581,6 +589,10 @@ void CataloguePanes::searchAnswered(const SearchRequest& request, const SearchAn
     presentSearch(reselect);
     if (!again && layoutMode() == 2)
         host_.post(command::FocusItemList);
+    // Channels left out while the index was being written: during a refresh its end searches again; else
+    // the writer (the follower catching up after the refresh, another program) is soon done.
+    if (!answer.leftOut.empty() && host_.dispatch(command::IsRefreshing) == 0)
+        completeSearch_->start();
 }
 
 void CataloguePanes::presentSearch(int reselect) {

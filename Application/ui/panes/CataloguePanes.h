@@ -15,6 +15,8 @@ struct AppSettings;
 struct ChannelCatalogue;
 } // namespace fv
 
+class QTimer;
+
 namespace fv::ui {
 
 class CatalogueModel;
@@ -105,6 +107,8 @@ class CataloguePanes : public ReadingPanes {
     PageThrottle* channelThrottle_; // 207
     ReaderWindow* reader_ = nullptr;
     bool readerClosed_ = true;
+    // Asks again for results that left channels out because the index was being written.
+    QTimer* completeSearch_;
     // Last, so that it goes first: a search under way ends before the panes it answers to.
     std::unique_ptr<SearchRunner> searches_;
 };
