@@ -4,6 +4,7 @@
 #include "store/CatalogueItems.h"
 #include "store/CatalogueStorage.h"
 #include "store/SearchIndex.h"
+#include "store/SearchIndexFile.h"
 #include "store/StorageLocation.h"
 #include "ui/frame/SearchBar.h"
 #include "ui/panes/CatalogueModel.h"
@@ -287,6 +288,27 @@ TEST_F(SearchWindowTest, HitsFollowItemFilesRewrittenByARefresh) {
     waitFor([&] { return rowTitles().front() == QStringLiteral("Late news"); });
     EXPECT_EQ(rowTitles(), (std::vector<QString>{QStringLiteral("Late news"), QStringLiteral("Solar eclipse tonight")}));
     EXPECT_EQ(panes().searchTitle(), QStringLiteral("Search: eclipse"));
+}
+
+// While another connection writes the index (the follower after a refresh, another program), a search
+// shows the channels in step at once, and the others' hits come once the index is free.
+TEST_F(SearchWindowTest, HitsLeftOutWhileTheIndexWasBeingWrittenComeOnceItIsFree) {
+    openWith(2);
+    searchFor(QStringLiteral("eclipse"));
+    WriteItemFile(itemsPath(kBeta), 1,
+                  {TestItem{u"Eclipse from the hills", u"http://example.com/hills", u"Wed, 16 Dec 2026 10:00:00 GMT",
+                            u"<p>the view</p>", 0, 0}});
+    SqliteFile writer;
+    ASSERT_TRUE(OpenSearchIndex(writer, true));
+    ASSERT_EQ(writer.Execute("BEGIN IMMEDIATE"), 0);
+    run(command::LeaveSearch);
+    searchFor(QStringLiteral("eclipse"));
+    EXPECT_EQ(rowTitles(), std::vector<QString>{QStringLiteral("Solar eclipse tonight")});
+
+    ASSERT_EQ(writer.Execute("COMMIT"), 0);
+    waitFor([&] { return panes().itemList().itemCount() == 2; });
+    EXPECT_EQ(rowTitles(),
+              (std::vector<QString>{QStringLiteral("Eclipse from the hills"), QStringLiteral("Solar eclipse tonight")}));
 }
 
 // The cases that hold in both layout modes: 2 (list and preview) and 1 (tree and channel page).
