@@ -91,7 +91,8 @@ class SearchIndexFollower {
 void ForgetIndexedChannel(std::u16string_view folderName);
 
 // An item file is about to be changed in place (read marks): its stamp before, so that after the change
-// the index can take the new one if it was in step.
+// the index can take the new one if it was in step. A mark waits a moment at most for another writer of
+// the index; past that the channel is left out of step, for the next search to read again.
 class InPlaceItemChange {
   public:
     explicit InPlaceItemChange(std::filesystem::path itemsInfo);

@@ -9,6 +9,14 @@
 #include <sqlite3.h>
 
 namespace fv {
+namespace {
+
+// How long a read mark, which may be given on the window's thread, waits for another writer of the index
+// (a refresh's follower writing a batch). Past that the index stays out of step with the channel, which
+// its stamp shows, and the next search reads the channel again.
+constexpr int kReadMarkWaitMs = 50;
+
+} // namespace
 
 void IndexChannelItems(const std::filesystem::path& itemsInfo) {
     const std::string folder = IndexedFolderName(itemsInfo);
@@ -46,6 +54,7 @@ void InPlaceItemChange::follow(std::optional<std::uint32_t> recordOffset, bool r
     SqliteFile index;
     if (folderName_.empty() || stampAfter == stampBefore_ || !OpenSearchIndex(index, true))
         return;
+    sqlite3_busy_timeout(index.handle(), kReadMarkWaitMs);
     if (index.Execute("BEGIN IMMEDIATE") != SQLITE_OK)
         return;
     // Only an index that was in step with the file before the change is brought in step with it after.

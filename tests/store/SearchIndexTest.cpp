@@ -270,11 +270,15 @@ TEST_F(SearchIndexTest, WhileAnotherWritesTheIndexASearchAnswersFromTheChannelsI
     EXPECT_EQ(answer.hits[0].title, u"first channel item");
     EXPECT_EQ(answer.leftOut, std::vector<std::u16string>{changed});
     EXPECT_EQ(indexedRows(deleted), 1);
+    // A read mark meanwhile does not wait for the writer: its channel is caught up by the next search.
+    fv::SetItemReadFlag(itemsInfo(catalogue.channels[0].folderName), 5, 1);
+    EXPECT_FALSE(indexedInStep(catalogue.channels[0].folderName));
 
     ASSERT_EQ(writer.Execute("COMMIT"), 0);
     answer = ask(u"channel");
     EXPECT_TRUE(answer.leftOut.empty());
     EXPECT_EQ(titles(u"channel"), (Titles{u"second channel renewed", u"first channel item"}));
+    EXPECT_EQ(titles(u"channel", true), Titles{u"second channel renewed"});
     EXPECT_EQ(indexedRows(deleted), 0);
     catalogue.channels.push_back(third);
 }
