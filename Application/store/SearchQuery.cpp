@@ -36,22 +36,25 @@ bool IsBusyResult(int result) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// The stamp of each channel in the index, by folder. Gives SQLITE_DONE when all were read.
+int ReadIndexedStamps(SqliteFile& index, std::map<std::string, std::string>& indexed) {
+    SqliteStatement stamps(index, "SELECT folder, stamp FROM channels");
+    int rc;
+    while ((rc = stamps.Step()) == SQLITE_ROW)
+        indexed.insert_or_assign(std::string(stamps.ColumnBlob(0)), std::string(stamps.ColumnBlob(1)));
+    return rc;
+}
+
 // Reads again every channel whose item file is not the one indexed, and forgets those not listed. While
-// another connection writes the index, the channels it could not read again or forget go to stale and
-// unlisted, whose items the answer leaves out.
+// another connection writes the index, the channels still out of step go to stale and those it could not
+// forget to unlisted, whose items the answer leaves out.
 int CatchUp(SqliteFile& index, const std::vector<SearchedChannel>& channels, std::set<std::string>& stale,
             std::set<std::string>& unlisted) {
     if (const int rc = ClearWhenMostlyDead(index); rc != SQLITE_OK && !IsBusyResult(rc))
         return rc;
     std::map<std::string, std::string> indexed;
-    {
-        SqliteStatement stamps(index, "SELECT folder, stamp FROM channels");
-        int rc;
-        while ((rc = stamps.Step()) == SQLITE_ROW)
-            indexed.emplace(std::string(stamps.ColumnBlob(0)), std::string(stamps.ColumnBlob(1)));
-        if (rc != SQLITE_DONE)
-            return rc;
-    }
+    if (const int rc = ReadIndexedStamps(index, indexed); rc != SQLITE_DONE)
+        return rc;
     std::set<std::string> listed;
     std::vector<IndexedChannel> outOfStep;
     for (const SearchedChannel& channel : channels) {
@@ -63,8 +66,14 @@ int CatchUp(SqliteFile& index, const std::vector<SearchedChannel>& channels, std
     }
     if (!outOfStep.empty()) {
         if (const int rc = ReindexChannels(index, outOfStep); IsBusyResult(rc)) {
-            for (const auto& [folder, itemsInfo] : outOfStep)
-                stale.insert(folder);
+            // Batches written before the other writer came are in step.
+            std::map<std::string, std::string> now;
+            const bool read = ReadIndexedStamps(index, now) == SQLITE_DONE;
+            for (const auto& [folder, itemsInfo] : outOfStep) {
+                const auto found = now.find(folder);
+                if (!read || found == now.end() || found->second != ItemFileStamp(itemsInfo))
+                    stale.insert(folder);
+            }
         } else if (rc != SQLITE_OK) {
             return rc;
         } else if (const int vacuum = index.Execute("PRAGMA incremental_vacuum");
