@@ -494,7 +494,7 @@ RefreshResult refreshChannels(ChannelCatalogue& catalogue, RefreshReceiver& rece
         SearchIndexFollower indexFollower;
         SiteIcons icons;
         ChannelPrefetch prefetch;
-        const auto width = static_cast<int>(std::clamp<std::int64_t>(limits.simultaneousDownloads, 1, 64));
+        const auto width = static_cast<int>(std::clamp<std::int64_t>(limits.simultaneousDownloads, 1, 128));
         DownloadPool pool(fetcher, width, kDownloadsPerHost);
         result = ChannelRefreshRun(catalogue, receiver, pool, icons, prefetch, static_cast<std::size_t>(width),
                                    *run, purpose)

@@ -33,7 +33,7 @@ struct TransferLimits {
     std::int64_t pictureBytes = 16 * 1024 * 1024;
     std::int64_t iconBytes = 1024 * 1024;
     std::int64_t transferSeconds = 5 * 60;
-    std::int64_t simultaneousDownloads = 32;
+    std::int64_t simultaneousDownloads = 64;
 
     std::int64_t bytesFor(DownloadKind kind) const;
 };
