@@ -321,7 +321,7 @@ QByteArray HtmlView::pictureBytes(const QUrl& name) const {
         const std::u16string wide = reference.toStdU16String();
         std::filesystem::path path;
         const auto folder = std::find_if(imageFolders_.begin(), imageFolders_.end(),
-                                         [&wide, &path](const auto& folder) { return localImagePath(wide, folder, path); });
+                                         [&wide, &path](const auto& candidate) { return localImagePath(wide, candidate, path); });
         std::string bytes;
         if (folder == imageFolders_.end() || !ReadLocalImage(wide, *folder, pictureLimit_, bytes))
             return {};
