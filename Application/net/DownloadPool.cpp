@@ -46,11 +46,8 @@ std::string HostKey(std::u16string_view url) {
 }
 
 DownloadPool::DownloadPool(HttpFetcher& fetcher, int transfers, int perHost)
-    : fetcher_(fetcher), perHost_(std::max(1, perHost)) {
-    const int count = std::max(1, transfers);
-    threads_.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        threads_.emplace_back([this] { serve(); });
+    : fetcher_(fetcher), perHost_(std::max(1, perHost)), width_(std::max(1, transfers)) {
+    threads_.reserve(static_cast<std::size_t>(width_));
 }
 
 DownloadPool::~DownloadPool() {
@@ -79,6 +76,7 @@ std::shared_ptr<PendingDownload> DownloadPool::submit(DownloadRequest request, U
     {
         std::lock_guard<std::mutex> lock(mutex_);
         (urgency == Urgency::Now ? now_ : ahead_).push_back(std::move(job));
+        startThreadsForWaitingJobs();
     }
     changed_.notify_one();
     return download;
@@ -102,6 +100,28 @@ bool DownloadPool::takeJob(Job& job) {
         }
     }
     return false;
+}
+
+void DownloadPool::startThreadsForWaitingJobs() {
+    const int threads = static_cast<int>(threads_.size());
+    const int free = threads - running_;
+    // Past this many jobs that could begin, every thread the width allows is needed.
+    const int enough = free + (width_ - threads);
+    // The jobs that could begin now, counted as takeJob hands them out: a host's room at a time.
+    std::map<std::string_view, int> taken;
+    int startable = 0;
+    for (const std::deque<Job>* waiting : {&now_, &ahead_})
+        for (auto job = waiting->begin(); job != waiting->end() && startable < enough; ++job) {
+            const auto active = active_.find(job->host);
+            int& count =
+                taken.try_emplace(job->host, active == active_.end() ? 0 : active->second).first->second;
+            if (count < perHost_) {
+                ++count;
+                ++startable;
+            }
+        }
+    for (int missing = startable - free; missing > 0; --missing)
+        threads_.emplace_back([this] { serve(); });
 }
 
 void DownloadPool::serve() {

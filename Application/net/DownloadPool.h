@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,8 +36,9 @@ class PendingDownload {
 
 // A few threads that run the downloads of a refresh through its fetcher: at most `transfers` at once and
 // at most `perHost` to one host (scheme, host and port), in the order they were handed in, those wanted
-// now before those fetched ahead. Downloads not begun when the fetcher's cancel byte is set end
-// Cancelled without a request.
+// now before those fetched ahead. A thread starts only when a download could begin and no thread is free
+// for it, so a wide pool over a few hosts keeps a few threads. Downloads not begun when the fetcher's
+// cancel byte is set end Cancelled without a request.
 class DownloadPool {
   public:
     enum class Urgency { Ahead, Now };
@@ -62,13 +64,17 @@ class DownloadPool {
     void serve();
     // Takes the first waiting job whose host has room, those wanted now first; false when none has.
     bool takeJob(Job& job);
+    // Starts threads, up to the pool's width, for the waiting jobs that could begin now and that no free
+    // thread will take.
+    void startThreadsForWaitingJobs();
 
     HttpFetcher& fetcher_;
     const int perHost_;
+    const int width_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Job> now_;   // waiting, wanted now
-    std::deque<Job> ahead_; // waiting, fetched ahead
+    std::deque<Job> now_;               // waiting, wanted now
+    std::deque<Job> ahead_;             // waiting, fetched ahead
     std::map<std::string, int> active_; // transfers under way by host
     int running_ = 0;
     bool stopping_ = false;
