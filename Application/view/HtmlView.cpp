@@ -37,6 +37,10 @@ QByteArray DataUrlBytes(const QUrl& address) {
 // Where a picture keeps the size it had before it was fitted to the view.
 constexpr int kNaturalWidth = QTextFormat::UserProperty + 1;
 constexpr int kNaturalHeight = QTextFormat::UserProperty + 2;
+// Where it keeps the size the page gave it (0 for none), for a web picture that comes later and then
+// takes its own size where the page gave none.
+constexpr int kPageWidth = QTextFormat::UserProperty + 3;
+constexpr int kPageHeight = QTextFormat::UserProperty + 4;
 
 // One slice of a long page, as the viewer takes it.
 class SliceText : public PageSink {
@@ -67,7 +71,7 @@ HtmlView::HtmlView(QWidget* parent, RemoteImageCache* remoteImages)
     connect(this, &QTextBrowser::anchorClicked, this, &HtmlView::openLink);
     pictureReload_.setSingleShot(true);
     pictureReload_.setInterval(150);
-    connect(&pictureReload_, &QTimer::timeout, this, &HtmlView::reloadForPictures);
+    connect(&pictureReload_, &QTimer::timeout, this, &HtmlView::showArrivedPictures);
     // Each further slice of a long page in an event of its own, so that input is answered in between.
     sliceFill_.setSingleShot(true);
     sliceFill_.setInterval(0);
@@ -77,7 +81,10 @@ HtmlView::HtmlView(QWidget* parent, RemoteImageCache* remoteImages)
             sliceFill_.start();
     });
     if (remoteImages_ != nullptr)
-        connect(remoteImages_, &RemoteImageCache::arrived, this, [this] { pictureReload_.start(); });
+        connect(remoteImages_, &RemoteImageCache::arrived, this, [this](const QUrl& address) {
+            arrivedPictures_.insert(address.toString());
+            pictureReload_.start();
+        });
 }
 
 void HtmlView::changeEvent(QEvent* event) {
@@ -270,8 +277,8 @@ void HtmlView::fitPictures() {
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
             const QTextCharFormat format = fragment.fragment().charFormat();
             if (format.isImageFormat())
-                pictures.push_back({fragment.fragment().position(), fragment.fragment().length(),
-                                    format.toImageFormat()});
+                pictures.push_back(
+                    {fragment.fragment().position(), fragment.fragment().length(), format.toImageFormat()});
         }
     }
     if (pictures.empty())
@@ -288,6 +295,14 @@ void HtmlView::fitPictures() {
         if (picture.format.hasProperty(kNaturalWidth) && picture.format.width() == fitted.width() &&
             picture.format.height() == fitted.height())
             continue;
+        if (!picture.format.hasProperty(kNaturalWidth)) {
+            picture.format.setProperty(kPageWidth, picture.format.hasProperty(QTextFormat::ImageWidth)
+                                                       ? picture.format.width()
+                                                       : 0.0);
+            picture.format.setProperty(kPageHeight, picture.format.hasProperty(QTextFormat::ImageHeight)
+                                                        ? picture.format.height()
+                                                        : 0.0);
+        }
         picture.format.setProperty(kNaturalWidth, natural.width());
         picture.format.setProperty(kNaturalHeight, natural.height());
         picture.format.setWidth(fitted.width());
@@ -320,8 +335,10 @@ QByteArray HtmlView::pictureBytes(const QUrl& name) const {
         // A reference resolves only in the folder of the channel it names.
         const std::u16string wide = reference.toStdU16String();
         std::filesystem::path path;
-        const auto folder = std::find_if(imageFolders_.begin(), imageFolders_.end(),
-                                         [&wide, &path](const auto& candidate) { return localImagePath(wide, candidate, path); });
+        const auto folder =
+            std::find_if(imageFolders_.begin(), imageFolders_.end(), [&wide, &path](const auto& candidate) {
+                return localImagePath(wide, candidate, path);
+            });
         std::string bytes;
         if (folder == imageFolders_.end() || !ReadLocalImage(wide, *folder, pictureLimit_, bytes))
             return {};
@@ -340,14 +357,52 @@ void HtmlView::openLink(const QUrl& address) {
         OpenLink(address);
 }
 
-void HtmlView::reloadForPictures() {
-    if (page_.isEmpty())
+void HtmlView::showArrivedPictures() {
+    std::set<QString> arrived;
+    arrived.swap(arrivedPictures_);
+    if (page_.isEmpty() || arrived.empty())
         return;
-    const int horizontal = horizontalScrollBar()->value();
-    const int vertical = verticalScrollBar()->value();
-    setPageHtml();
-    horizontalScrollBar()->setValue(horizontal);
-    verticalScrollBar()->setValue(vertical);
+    // Only the places of the pictures that came are laid out again: the rest of a long page, however far
+    // the reader has scrolled into it, stays as it is.
+    for (const QString& name : arrived) {
+        const QUrl address(name);
+        document()->addResource(QTextDocument::ImageResource, address,
+                                loadResource(QTextDocument::ImageResource, address));
+    }
+    struct Place {
+        int start, length;
+        QTextImageFormat format;
+    };
+    std::vector<Place> places;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (format.isImageFormat() && arrived.count(QUrl(format.toImageFormat().name()).toString()) != 0)
+                places.push_back(
+                    {fragment.fragment().position(), fragment.fragment().length(), format.toImageFormat()});
+        }
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (Place& place : places) {
+        // The stand-in's size goes: the picture is fitted again from the size the page gave, or its own.
+        if (place.format.hasProperty(kNaturalWidth)) {
+            for (const auto& [size, given] : {std::pair{QTextFormat::ImageWidth, kPageWidth},
+                                              std::pair{QTextFormat::ImageHeight, kPageHeight}}) {
+                if (place.format.doubleProperty(given) > 0)
+                    place.format.setProperty(size, place.format.doubleProperty(given));
+                else
+                    place.format.clearProperty(size);
+            }
+            place.format.clearProperty(kNaturalWidth);
+            place.format.clearProperty(kNaturalHeight);
+            cursor.setPosition(place.start);
+            cursor.setPosition(place.start + place.length, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(place.format);
+        }
+        document()->markContentsDirty(place.start, place.length);
+    }
+    cursor.endEditBlock();
+    fitPictures();
 }
 
 void HtmlView::keyPressEvent(QKeyEvent* event) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace fv {
@@ -83,7 +84,8 @@ class HtmlView : public QTextBrowser, public PageSink {
     // The bytes of a picture a page names, from where pictures may come; empty for anything else.
     QByteArray pictureBytes(const QUrl& name) const;
     void openLink(const QUrl& address);
-    void reloadForPictures();
+    // Shows the web pictures that came from the cache since the last call in their places.
+    void showArrivedPictures();
     void setPageHtml();
     // Pictures wider than the view are drawn at its width, keeping their proportions; narrower ones
     // keep the size the page or the picture itself gives them.
@@ -106,6 +108,7 @@ class HtmlView : public QTextBrowser, public PageSink {
     bool applyingTextSize_ = false;
     QFont baseFont_;
     QTimer pictureReload_;
+    std::set<QString> arrivedPictures_; // web pictures come since the last showArrivedPictures
     PageSlices slices_;
     // The style sheet the page began with, for the slices appended to it.
     QString sliceStyle_;

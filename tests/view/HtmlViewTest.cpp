@@ -1,12 +1,14 @@
 #include "view/HtmlView.h"
 
 #include "DeviceRootFixture.h"
+#include "LocalServer.h"
 #include "StandInOpener.h"
 #include "TempDir.h"
 #include "net/TransferLimits.h"
 #include "registry/Registry.h"
 #include "store/StorageLocation.h"
 #include "view/LinkOpener.h"
+#include "view/RemoteImageCache.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -247,6 +249,41 @@ TEST_F(HtmlViewTest, PicturesWiderThanTheViewAreScaledDownToItsWidthAndNeverUp) 
     EXPECT_EQ(wide[1], QSizeF(1000, 100));
     EXPECT_EQ(wide[2], QSizeF(400, 100));
     EXPECT_EQ(wide[3], QSizeF(40, 30));
+}
+
+// Web pictures come from the cache after the page is shown: each takes its place at its own size (or the
+// page's), fitted to the view, while the rest of the page stays laid out as it was.
+TEST_F(HtmlViewTest, WebPicturesThatComeLaterTakeTheirPlacesWithoutTheRestOfThePageLaidOutAgain) {
+    LocalServer site;
+    site.server().Get(R"(/(\d+)x(\d+)\.png)", [](const httplib::Request& request, httplib::Response& response) {
+        const QByteArray png = PngBytes(std::stoi(request.matches[1]), std::stoi(request.matches[2]));
+        response.set_content(png.toStdString(), "image/png");
+    });
+    site.start();
+    TempDir cacheFolder;
+    RemoteImageCache cache(cacheFolder.path(), std::nullopt);
+    HtmlView view(nullptr, &cache);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(300, 600);
+    view.show();
+    const std::u16string small = site.url("/40x30.png");
+    const std::u16string wide = site.url("/800x200.png");
+    view.showPage(u"<p>before</p><p><img src=\"" + small + u"\"></p><p><img src=\"" + wide + u"\"></p><p><img src=\"" +
+                  wide + u"\" height=\"50\"></p><p>after</p>");
+    QCoreApplication::processEvents();
+    // Meanwhile an empty picture of one pixel stands in, in the page's size where it gives one.
+    EXPECT_EQ(PictureSizes(*view.document()), (std::vector<QSizeF>{{1, 1}, {1, 1}, {50, 50}}));
+    const int after = static_cast<int>(view.toPlainText().indexOf(QStringLiteral("after")));
+    QTextCursor kept(view.document());
+    kept.setPosition(after);
+
+    const qreal text = view.viewport()->width() - 2 * view.document()->documentMargin();
+    const std::vector<QSizeF> shown{{40, 30}, {text, text * 200 / 800}, {200, 50}};
+    for (int wait = 0; wait < 100 && PictureSizes(*view.document()) != shown; ++wait)
+        QTest::qWait(50);
+    EXPECT_EQ(PictureSizes(*view.document()), shown);
+    EXPECT_EQ(kept.position(), after);
+    EXPECT_EQ(view.toPlainText().indexOf(QStringLiteral("after")), after);
 }
 
 TEST_F(HtmlViewTest, FragmentsMakeOnePageAndTheNextPageReplacesIt) {
