@@ -196,6 +196,7 @@ void HtmlView::clearPage() {
     page_.clear();
     pageEnded_ = true;
     QTextBrowser::clear();
+    document()->clear();
 }
 
 void HtmlView::addText(std::u16string_view fragment) {
@@ -217,6 +218,8 @@ void HtmlView::endOfSource() {
 }
 
 void HtmlView::setPageHtml() {
+    // The web pictures given to the last page as they came go with it (setHtml alone keeps them).
+    document()->clear();
     setHtml(page_);
     fitPictures();
 }
