@@ -105,6 +105,9 @@ bool DownloadPool::takeJob(Job& job) {
 void DownloadPool::startThreadsForWaitingJobs() {
     const int threads = static_cast<int>(threads_.size());
     const int free = threads - running_;
+    // Every thread has started, or the free ones are enough for every job waiting: nothing to count.
+    if (threads == width_ || static_cast<int>(now_.size() + ahead_.size()) <= free)
+        return;
     // Past this many jobs that could begin, every thread the width allows is needed.
     const int enough = free + (width_ - threads);
     // The jobs that could begin now, counted as takeJob hands them out: a host's room at a time.
