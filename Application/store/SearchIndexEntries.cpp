@@ -222,7 +222,8 @@ int ReindexChannels(SqliteFile& index, const std::vector<IndexedChannel>& channe
     const auto writeBatch = [&index, &batch, &batchUnits] {
         const int rc = InTransaction(index, [&batch, &index] {
             for (const ChannelRead& read : batch)
-                if (const int written = WriteEntries(index, *read.folder, read.stamp, read.items); written != SQLITE_OK)
+                if (const int written = WriteEntries(index, *read.folder, read.stamp, read.items);
+                    written != SQLITE_OK)
                     return written;
             return SQLITE_OK;
         });

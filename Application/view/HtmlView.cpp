@@ -42,6 +42,24 @@ constexpr int kNaturalHeight = QTextFormat::UserProperty + 2;
 constexpr int kPageWidth = QTextFormat::UserProperty + 3;
 constexpr int kPageHeight = QTextFormat::UserProperty + 4;
 
+// A picture of the page: where it stands and how it is drawn.
+struct PicturePlace {
+    int start, length;
+    QTextImageFormat format;
+};
+
+std::vector<PicturePlace> PicturePlaces(const QTextDocument& document) {
+    std::vector<PicturePlace> places;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (format.isImageFormat())
+                places.push_back(
+                    {fragment.fragment().position(), fragment.fragment().length(), format.toImageFormat()});
+        }
+    return places;
+}
+
 // One slice of a long page, as the viewer takes it.
 class SliceText : public PageSink {
   public:
@@ -271,24 +289,12 @@ void HtmlView::fitPictures() {
     const qreal available = viewport()->width() - barRoom - 2 * document()->documentMargin();
     if (available <= 0)
         return;
-    struct Picture {
-        int start, length;
-        QTextImageFormat format;
-    };
-    std::vector<Picture> pictures;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            const QTextCharFormat format = fragment.fragment().charFormat();
-            if (format.isImageFormat())
-                pictures.push_back(
-                    {fragment.fragment().position(), fragment.fragment().length(), format.toImageFormat()});
-        }
-    }
+    std::vector<PicturePlace> pictures = PicturePlaces(*document());
     if (pictures.empty())
         return;
     QTextCursor cursor(document());
     cursor.beginEditBlock();
-    for (Picture& picture : pictures) {
+    for (PicturePlace& picture : pictures) {
         const QSizeF natural = pictureSize(picture.format);
         if (natural.isEmpty())
             continue;
@@ -372,21 +378,11 @@ void HtmlView::showArrivedPictures() {
         document()->addResource(QTextDocument::ImageResource, address,
                                 loadResource(QTextDocument::ImageResource, address));
     }
-    struct Place {
-        int start, length;
-        QTextImageFormat format;
-    };
-    std::vector<Place> places;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            const QTextCharFormat format = fragment.fragment().charFormat();
-            if (format.isImageFormat() && arrived.count(QUrl(format.toImageFormat().name()).toString()) != 0)
-                places.push_back(
-                    {fragment.fragment().position(), fragment.fragment().length(), format.toImageFormat()});
-        }
     QTextCursor cursor(document());
     cursor.beginEditBlock();
-    for (Place& place : places) {
+    for (PicturePlace& place : PicturePlaces(*document())) {
+        if (arrived.count(QUrl(place.format.name()).toString()) == 0)
+            continue;
         // The stand-in's size goes: the picture is fitted again from the size the page gave, or its own.
         if (place.format.hasProperty(kNaturalWidth)) {
             for (const auto& [size, given] : {std::pair{QTextFormat::ImageWidth, kPageWidth},
